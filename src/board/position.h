@@ -1,0 +1,75 @@
+// The position record with its incremental keys, sums and move history.
+#pragma once
+
+#include "core/types.h"
+
+// Room for any real game plus a full-depth search on top of it.
+inline constexpr int HISTORY_SIZE = 4096 + MAX_PLY;
+
+struct HistoryEntry {
+  Move move;
+  uint64_t poskey;
+  uint64_t pawnkey;
+  int32_t posq[2];
+  int32_t hm_clock;
+  int32_t ep_square;
+  int32_t castling_info;
+  uint8_t in_check;
+};
+
+struct CastleSquares {
+  uint8_t rook_kingside;
+  uint8_t rook_queenside;
+  uint8_t king_start;
+};
+
+struct Position {
+  Bitboard pieces[2][7];  // [c][0] all of colour c, [c][t] type t
+  Bitboard occupied;
+  uint64_t poskey;
+  uint64_t pawnkey;
+  uint8_t board[64];  // piece type per square, no colour
+  uint8_t king_square[2];
+  CastleSquares castle_squares[2];
+  uint8_t in_check;
+  int32_t material[2];
+  int32_t posq[2];
+  int32_t side_to_move;
+  int32_t ep_square;
+  int32_t castling_info;
+  int32_t hm_clock;
+  int32_t halfmove_count;
+  int32_t movenumber;
+  HistoryEntry history[HISTORY_SIZE];
+};
+
+// Piece-square table [colour][type - 1][square].
+extern int32_t pst[2][6][64];
+
+// Zobrist keys, drawn once by InitZobristKeys.
+extern uint64_t zobrist_side;
+extern uint64_t zobrist_ep;
+extern uint64_t zobrist_castling[16];
+extern uint64_t zobrist_piece[2][6][64];
+
+void RandomSeed();
+// Fixed seed for reproducible tests and tools; replaces the clock readings of RandomSeed.
+void RandomSeedFixed(uint64_t seed);
+uint64_t RandomNext();
+void InitZobristKeys();
+
+Bitboard AttackersTo(int c, int s, const Position* pos);
+uint64_t CalculatePositionKey(const Position* pos);
+uint64_t CalculatePawnKey(const Position* pos);
+int32_t CalculateMaterial(const Position* pos, int c);
+int32_t CalculatePosq(const Position* pos, int c);
+void SetStartPosition(Position* pos);
+
+// Plays m (NULL_MOVE, a castling value, or a legal normal move) and checks the result.
+void SetMove(Position* pos, Move m);
+// Takes back the last move made.
+void UnsetMove(Position* pos);
+int AssertNotInCheck(Position* pos, Move m);
+
+// Number of history entries still free; game-move feeders keep at least MAX_PLY free.
+inline int HistoryRoom(const Position* pos) { return HISTORY_SIZE - pos->halfmove_count; }

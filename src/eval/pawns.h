@@ -1,0 +1,50 @@
+// Pawn-structure analysis cached by pawn key.
+#pragma once
+
+#include "board/position.h"
+
+struct Engine;
+
+struct PawnInfo {
+  uint64_t pawnkey;
+  Bitboard open_files;
+  Bitboard half_open_white;
+  Bitboard half_open_black;
+  Bitboard passed_white;
+  Bitboard passed_black;
+  Bitboard weak_white;
+  Bitboard weak_black;
+};
+
+struct PawnCache {
+  int32_t entry_count;
+  uint32_t mask;
+  int32_t size_mb;
+  PawnInfo* entries;  // null when no storage could be obtained
+};
+
+inline constexpr Bitboard FILE_A = 0x0101010101010101ull;
+inline constexpr Bitboard FILE_H = 0x8080808080808080ull;
+
+inline constexpr Bitboard FillNorth(Bitboard b) { b |= b << 8; b |= b << 16; b |= b << 32; return b; }
+inline constexpr Bitboard FillSouth(Bitboard b) { b |= b >> 8; b |= b >> 16; b |= b >> 32; return b; }
+inline constexpr int FileSet(Bitboard b) { return static_cast<int>(FillSouth(b) & 0xFF); }
+inline constexpr Bitboard OccludedFillNorth(Bitboard g, Bitboard p) {
+  g |= p & (g << 8); p &= p << 8;
+  g |= p & (g << 16); p &= p << 16;
+  g |= p & (g << 32);
+  return g;
+}
+inline constexpr Bitboard OccludedFillSouth(Bitboard g, Bitboard p) {
+  g |= p & (g >> 8); p &= p >> 8;
+  g |= p & (g >> 16); p &= p >> 16;
+  g |= p & (g >> 32);
+  return g;
+}
+
+// Computes the record for the pawns of pos from scratch (no cache).
+void ComputePawnInfo(const Position* pos, PawnInfo* info);
+const PawnInfo* GetPawnInfo(Engine* engine);
+int PawnCacheAllocate(PawnCache* cache, int mb);
+void PawnCacheClear(PawnCache* cache);
+void PawnCacheFree(PawnCache* cache);

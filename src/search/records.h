@@ -1,0 +1,58 @@
+// Records shared by the search: counters, per-ply data, principal variations.
+#pragma once
+
+#include "core/types.h"
+#include "movegen/movelist.h"
+
+// One area of move entries for the lists of all plies; each ply needs at most MAX_MOVES.
+inline constexpr int ENTRY_AREA = MAX_PLY * MAX_MOVES;
+inline constexpr int PV_LINES = 10;
+
+struct SearchStats {
+  int64_t nodes;
+  int64_t qnodes;
+  int64_t zw_cutoffs;
+  int64_t pv_zw_searches;
+  int64_t zw_moves;
+  int64_t tt_hits;
+  int64_t tt_moves;
+  int64_t iid_calls;
+  int64_t null_tries;
+  int64_t null_cutoffs;
+  int64_t futility_prunes;
+  int64_t razor_prunes;
+  int64_t lmr_reductions;
+  int64_t lmr_fail_highs;
+  int64_t pv_fail_highs;
+  int64_t eval_calls;
+  int64_t eval_cache_hits;
+  int64_t pawn_eval_calls;
+  int64_t pawn_cache_hits;
+};
+
+struct SearchPly {
+  uint8_t null_made;
+  uint8_t reducible;
+  Move pv[MAX_PLY];
+  Move killers[2];
+  Move mate_killers[2];
+  MoveList list;
+};
+
+struct SearchState {
+  int32_t iteration;
+  int32_t root_material[2];
+  MoveEntry entries[ENTRY_AREA];
+  SearchPly plies[MAX_PLY];
+  SearchStats stats;
+};
+
+struct PvLine {
+  int32_t score;
+  int32_t depth;
+  int32_t kind;  // 0 exact, 1 lower bound, 2 upper bound
+  Move moves[MAX_PLY];
+};
+
+// Row ply = move followed by row ply + 1.
+void UpdatePv(SearchState* state, Move move, int ply);
