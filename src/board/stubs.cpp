@@ -2,6 +2,9 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/position.h"
+#include "movegen/enpassant.h"
+#include "movegen/pins.h"
+#include "protocol/display.h"
 
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
@@ -32,3 +35,9 @@ void UnsetMove(Position*) {}
 int AssertNotInCheck(Position*, Move) { return 1; }
 int ParseFen(Position*, const char*, int*) { return 0; }
 int ParseFenVersion(const char*) { return 3; }
+Bitboard CalculatePinnedPieces(int, int, const Position*) { return 0; }
+bool ExposesKing(int, int, const Position*) { return false; }
+Bitboard CalculateInterposers(int, int, const Position*) { return 0; }
+bool IsEnPassantPossible(const Position*, int) { return false; }
+int WriteFen(const Position*, char* text) { text[0] = 0; return 1; }
+void PrintBoard(FILE*, const Position*) {}

@@ -1,8 +1,7 @@
 // Placeholders until the move generator lands; delete each as it is implemented.
-#include "movegen/enpassant.h"
 #include "movegen/generators.h"
 #include "movegen/movelist.h"
-#include "movegen/pins.h"
+#include "protocol/notation.h"
 
 void InitMoveList(MoveList* list, MoveEntry* entries, Position* pos) {
   *list = MoveList{entries, entries, entries, 0, 0, 0, 0, 0, pos};
@@ -15,7 +14,6 @@ void GenerateQuietMoves(MoveList*) {}
 void GeneratePawnPushes(MoveList*) {}
 void GenerateKingQuietMoves(MoveList*) {}
 void GenerateEvasions(MoveList*) {}
-Bitboard CalculatePinnedPieces(int, int, const Position*) { return 0; }
-bool ExposesKing(int, int, const Position*) { return false; }
-Bitboard CalculateInterposers(int, int, const Position*) { return 0; }
-bool IsEnPassantPossible(const Position*, int) { return false; }
+void MoveToText(char* text, Move, const Position*, int) { text[0] = 0; }
+void PrintMove(FILE*, Move, const Position*, int) {}
+Move TextToMove(const char*, const Position*) { return NO_MOVE; }

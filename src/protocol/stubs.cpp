@@ -1,17 +1,10 @@
 // Placeholders until the protocol layer lands; delete each as it is implemented.
-#include "protocol/display.h"
 #include "protocol/input.h"
-#include "protocol/notation.h"
 #include "protocol/reports.h"
 #include "protocol/uci.h"
 
 #include <cstdlib>
 
-void MoveToText(char* text, Move, const Position*, int) { text[0] = 0; }
-void PrintMove(FILE*, Move, const Position*, int) {}
-Move TextToMove(const char*, const Position*) { return NO_MOVE; }
-int WriteFen(const Position*, char* text) { text[0] = 0; return 1; }
-void PrintBoard(FILE*, const Position*) {}
 void ReportCurrMove(Engine*, Move, int) {}
 void ReportProgress(Engine*) {}
 void ReportIteration(Engine*) {}

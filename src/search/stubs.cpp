@@ -2,11 +2,9 @@
 #include "search/alphabeta.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
-#include "search/records.h"
 #include "search/root.h"
 #include "search/see.h"
 #include "search/think.h"
-#include "search/ttable.h"
 
 #include <chrono>
 
@@ -24,7 +22,6 @@ Bitboard XraySliders(const Position*, int, int, int) { return 0; }
 void RootIteration(Engine*, int) {}
 void StorePvLine(Engine*, int32_t, int32_t, int32_t, const Move*) {}
 void ClearPvLines(Engine*) {}
-void UpdatePv(SearchState*, Move, int) {}
 int64_t ClockMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -35,15 +32,3 @@ void AllocateTime(Engine*) {}
 void CheckTime(Engine*, int) {}
 void AbortSearch(Engine*, int) { throw SearchAborted{}; }
 void NodeEntryCheck(Engine*, int) {}
-int64_t CacheSlotCount(int64_t, int64_t) { return 1; }
-void* AllocateSlots(int64_t, int64_t) { return nullptr; }
-int TTableAllocate(TTable*, int) { return 0; }
-void TTableClear(TTable*) {}
-void TTableFree(TTable*) {}
-void TTableNextSeq(TTable*) {}
-double TTableFill(const TTable*) { return 0; }
-uint64_t PackInfo(int, int, int, Move, int) { return 0; }
-int TTableQuery(Engine*, int32_t*, int32_t, int, int) { return 0; }
-void TTableStore(Engine*, int, int, int, int32_t, Move) {}
-void TTableBestMove(Engine*, Move* move) { *move = 0; }
-void TTableDump(Engine*) {}
