@@ -21,10 +21,13 @@ struct PawnCache {
   uint32_t mask;
   int32_t size_mb;
   PawnInfo* entries;  // null when no storage could be obtained
+  PawnInfo scratch;   // the record GetPawnInfo computes into while there are no entries
 };
 
 inline constexpr Bitboard FILE_A = 0x0101010101010101ull;
 inline constexpr Bitboard FILE_H = 0x8080808080808080ull;
+inline constexpr Bitboard RANK_1 = 0x00000000000000FFull;
+inline constexpr Bitboard RANK_8 = 0xFF00000000000000ull;
 
 inline constexpr Bitboard FillNorth(Bitboard b) { b |= b << 8; b |= b << 16; b |= b << 32; return b; }
 inline constexpr Bitboard FillSouth(Bitboard b) { b |= b >> 8; b |= b >> 16; b |= b >> 32; return b; }
@@ -42,8 +45,9 @@ inline constexpr Bitboard OccludedFillSouth(Bitboard g, Bitboard p) {
   return g;
 }
 
-// Computes the record for the pawns of pos from scratch (no cache).
+// Computes the record for the pawns of pos from scratch (no cache), pawnkey included.
 void ComputePawnInfo(const Position* pos, PawnInfo* info);
+// The record for the pawns of the engine's position, valid until the next call.
 const PawnInfo* GetPawnInfo(Engine* engine);
 int PawnCacheAllocate(PawnCache* cache, int mb);
 void PawnCacheClear(PawnCache* cache);

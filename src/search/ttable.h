@@ -6,20 +6,48 @@
 #include "core/types.h"
 
 struct Engine;
+struct Position;
 
+// Stored bound kinds (the info word's flags) and the extra result code of TTableQuery.
 inline constexpr int BOUND_EXACT = 1;
 inline constexpr int BOUND_UPPER = 2;
 inline constexpr int BOUND_LOWER = 4;
 inline constexpr int AVOID_NULL = 8;
+
+// Scores beyond this are mate scores: the table keeps them counted from the node.
+inline constexpr int32_t MATE_THRESHOLD = 29936;
+// No search score lies outside -MATE_BOUND .. MATE_BOUND.
+inline constexpr int32_t MATE_BOUND = 29999;
+
+// info word, from the least significant bit:
+//   bits  0-2   flags  0 empty, BOUND_EXACT, BOUND_UPPER, BOUND_LOWER
+//   bits  3-9   depth  0 .. 127 (the search stores 0 .. 62)
+//   bits 10-13  seq    search sequence number of the store
+//   bits 14-45  best   best Move, 0 for none
+//   bits 46-63  value  node-relative value + 32767
+inline constexpr int INFO_DEPTH_SHIFT = 3;
+inline constexpr int INFO_SEQ_SHIFT = 10;
+inline constexpr int INFO_BEST_SHIFT = 14;
+inline constexpr int INFO_VALUE_SHIFT = 46;
+inline constexpr int32_t INFO_VALUE_BIAS = 32767;
+
+inline constexpr int InfoFlags(uint64_t info) { return static_cast<int>(info & 7); }
+inline constexpr int InfoDepth(uint64_t info) { return static_cast<int>((info >> INFO_DEPTH_SHIFT) & 127); }
+inline constexpr int InfoSeq(uint64_t info) { return static_cast<int>((info >> INFO_SEQ_SHIFT) & 15); }
+inline constexpr Move InfoBest(uint64_t info) { return static_cast<Move>(info >> INFO_BEST_SHIFT); }
+inline constexpr int32_t InfoValue(uint64_t info) {
+  return static_cast<int32_t>(info >> INFO_VALUE_SHIFT) - INFO_VALUE_BIAS;
+}
 
 struct TTEntry {
   uint64_t key;
   uint64_t info;
 };
 
-struct TTBucket {
+struct alignas(64) TTBucket {
   TTEntry entry[4];
 };
+static_assert(sizeof(TTEntry) == 16 && sizeof(TTBucket) == 64);
 
 struct TTable {
   int32_t bucket_count;
@@ -27,13 +55,16 @@ struct TTable {
   int32_t size_mb;
   int32_t seq;
   int32_t used;
-  TTBucket* buckets;  // null when no storage could be obtained
+  TTBucket* buckets;  // null when no storage could be obtained: every probe misses, every store is dropped
 };
 
 // Slots of slot_bytes for mb megabytes, rounded up to a power of two, at least 1.
+// Computed in 64 bits: 8192 MB of 16-byte slots is 2^29 slots.
 int64_t CacheSlotCount(int64_t mb, int64_t slot_bytes);
-// Zero-filled storage of count slots, or null; never throws.
+// Zero-filled, page-aligned storage of count slots, or null; never throws.
 void* AllocateSlots(int64_t count, int64_t slot_bytes);
+// Releases storage from AllocateSlots; count and slot_bytes as given there. Null is ignored.
+void FreeSlots(void* slots, int64_t count, int64_t slot_bytes);
 
 int TTableAllocate(TTable* table, int mb);
 void TTableClear(TTable* table);
@@ -41,7 +72,11 @@ void TTableFree(TTable* table);
 void TTableNextSeq(TTable* table);
 double TTableFill(const TTable* table);
 uint64_t PackInfo(int flags, int depth, int seq, Move best, int value);
+// Ends the process (after printing the board, caller, value and ply) when value is
+// outside -MATE_BOUND .. MATE_BOUND.
+void AssertMateScore(const Position* pos, int32_t value, int ply, const char* caller);
 
+// ply is the ply of the probing or storing node, 0 .. MAX_PLY - 1.
 int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth);
 void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, Move best);
 void TTableBestMove(Engine* engine, Move* move);
