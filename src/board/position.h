@@ -1,6 +1,7 @@
 // The position record with its incremental keys, sums and move history.
 #pragma once
 
+#include "board/attacks.h"
 #include "core/types.h"
 
 // Room for any real game plus a full-depth search on top of it.
@@ -43,8 +44,12 @@ struct Position {
   HistoryEntry history[HISTORY_SIZE];
 };
 
-// Piece-square table [colour][type - 1][square].
-extern int32_t pst[2][6][64];
+// Piece-square table, read as pst[colour][type - 1][square]; a constant (board/pst.cpp).
+struct PstTable {
+  int32_t values[2][6][64];
+  constexpr const int32_t (&operator[](int c) const)[6][64] { return values[c]; }
+};
+extern const PstTable pst;
 
 // Zobrist keys, drawn once by InitZobristKeys.
 extern uint64_t zobrist_side;
@@ -58,12 +63,20 @@ void RandomSeedFixed(uint64_t seed);
 uint64_t RandomNext();
 void InitZobristKeys();
 
-Bitboard AttackersTo(int c, int s, const Position* pos);
+// The pieces of colour c that attack s, with the position's pieces as blockers.
+inline Bitboard AttackersTo(int c, int s, const Position* pos) {
+  const Bitboard* own = pos->pieces[c];
+  const Bitboard occ = pos->occupied;
+  return (knight_attacks[s] & own[KNIGHT]) | (king_attacks[s] & own[KING]) | (pawn_attacks[s][c ^ 1] & own[PAWN]) |
+         (RookAttacks(s, occ) & (own[ROOK] | own[QUEEN])) | (BishopAttacks(s, occ) & (own[BISHOP] | own[QUEEN]));
+}
 uint64_t CalculatePositionKey(const Position* pos);
 uint64_t CalculatePawnKey(const Position* pos);
 int32_t CalculateMaterial(const Position* pos, int c);
 int32_t CalculatePosq(const Position* pos, int c);
 void SetStartPosition(Position* pos);
+// Empties the whole history, as every setup does.
+void ClearHistory(Position* pos);
 
 // Plays m (NULL_MOVE, a castling value, or a legal normal move) and checks the result.
 void SetMove(Position* pos, Move m);
