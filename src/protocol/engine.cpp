@@ -1,7 +1,9 @@
 #include "protocol/engine.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -9,6 +11,10 @@
 #include "eval/pawns.h"
 #include "search/alphabeta.h"
 #include "search/ttable.h"
+
+// A pointer to the Engine serves wherever a pointer to its Position is expected.
+static_assert(std::is_standard_layout_v<Engine>);
+static_assert(offsetof(Engine, pos) == 0);
 
 Engine* CreateEngine() {
   static Engine engine;

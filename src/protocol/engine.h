@@ -14,7 +14,8 @@ struct XBoardGame;
 inline constexpr int PROTOCOL_UCI = 1;
 inline constexpr int PROTOCOL_XBOARD = 2;
 
-// Every game the history holds fits on one line; longer lines are dropped whole.
+// Every game the history holds fits on one line (4096 moves of at most six characters
+// with their blanks); longer lines are dropped whole.
 inline constexpr int INPUT_LINE_SIZE = 65536;
 
 inline constexpr int DEFAULT_HASH_MB = 32;
@@ -63,11 +64,13 @@ struct Engine {
   uint8_t debug_mode;
   uint8_t pondering;
   uint8_t stopped;
-  // Set while Think runs (including the wait for stop/ponderhit after an
-  // infinite or ponder search has ended by itself).
+  // Set by UciLoop from the call of Think until ResetSearchState, including the wait for
+  // stop/ponderhit after an infinite or ponder search has ended by itself. While it is
+  // set, commands that would change the position, the tables or the search are ignored.
   uint8_t searching;
 
-  char input_line[INPUT_LINE_SIZE];
+  // A line of INPUT_LINE_SIZE characters and its terminator.
+  char input_line[INPUT_LINE_SIZE + 1];
 
   XBoardGame* xboard_game;
 };

@@ -1,0 +1,50 @@
+#include "protocol/input.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+// One byte per read(2): any read-ahead would hold lines that the select() test of
+// InputWaiting cannot see, and `stop` would then wait until the search ends.
+static int ReadByte(int fd, char* c) {
+  for (;;) {
+    const ssize_t n = read(fd, c, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) continue;
+    return 0;
+  }
+}
+
+int ReadLineFrom(int fd, char* buffer, int capacity) {
+  if (capacity < 1) return 0;
+  int length = 0;
+  bool overflow = false;
+  bool got_any = false;
+  char c;
+  while (ReadByte(fd, &c)) {
+    got_any = true;
+    if (c == '\n') break;
+    if (length < capacity - 1) {
+      buffer[length++] = c;
+    } else {
+      overflow = true;  // keep reading to the line end; the whole line is dropped
+    }
+  }
+  if (!got_any) return 0;
+  buffer[overflow ? 0 : length] = '\0';
+  return 1;
+}
+
+int InputWaitingOn(int fd) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd, &readable);
+  timeval zero{0, 0};
+  if (select(fd + 1, &readable, nullptr, nullptr, &zero) <= 0) return 0;
+  return FD_ISSET(fd, &readable) ? 1 : 0;
+}
+
+int ReadInputLine(char* buffer, int capacity) { return ReadLineFrom(0, buffer, capacity); }
+
+int InputWaiting() { return InputWaitingOn(0); }

@@ -1,0 +1,127 @@
+#include "protocol/reports.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "protocol/engine.h"
+#include "protocol/notation.h"
+#include "protocol/xboard.h"
+#include "search/ttable.h"
+
+namespace {
+
+// Elapsed time 0 (a search stopped in its first millisecond) is counted as 1 ms.
+double NodesPerSecond(int64_t nodes, int32_t elapsed) {
+  return static_cast<double>(nodes) * 1000.0 / (elapsed > 0 ? elapsed : 1);
+}
+
+double Percent(int64_t count, int64_t base) {
+  return base != 0 ? static_cast<double>(count) * 100.0 / static_cast<double>(base) : 0.0;
+}
+
+void PrintProgressLine(const Engine* engine) {
+  const int64_t nodes = engine->state.stats.nodes;
+  std::printf("info depth %d time %d nodes %" PRId64 " nps %.0f hashfull %.0f\n", engine->state.iteration,
+              engine->limits.elapsed, nodes, NodesPerSecond(nodes, engine->limits.elapsed),
+              TTableFill(&engine->ttable));
+}
+
+constexpr int MATE_BOUND = 29935;
+
+void PrintScoreLine(Engine* engine, const PvLine* line, int k) {
+  const int64_t nodes = engine->state.stats.nodes;
+  int limit = MAX_PLY;
+  if (line->score >= -MATE_BOUND && line->score <= MATE_BOUND) {
+    std::printf("info score cp %d depth %d nodes %" PRId64 " time %d ", line->score, line->depth, nodes,
+                engine->limits.elapsed);
+  } else {
+    const int plies = line->score > 0 ? MATE - line->score : MATE + line->score;
+    const int n = line->score > 0 ? (plies + 1) / 2 : -(plies / 2);
+    std::printf("info score mate %d depth %d nodes %" PRId64 " time %d ", n, line->depth, nodes,
+                engine->limits.elapsed);
+    // A mate line holds as many moves as plies to the mate; never more than the row has.
+    limit = plies < 0 ? 0 : plies > MAX_PLY ? MAX_PLY : plies;
+  }
+  if (engine->multi_pv == 1) {
+    std::printf("pv ");
+  } else {
+    std::printf("multipv %d pv ", k + 1);
+  }
+  for (int i = 0; i < limit && line->moves[i] != NULL_MOVE; ++i) {
+    PrintMove(stdout, line->moves[i], &engine->pos, engine->fen_version);
+    std::printf(" ");
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+void ReportCurrMove(Engine* engine, Move move, int ordinal) {
+  if (engine->protocol != PROTOCOL_UCI || engine->state.iteration < engine->info_depth) return;
+  std::printf("info currmovenumber %d currmove ", ordinal);
+  PrintMove(stdout, move, &engine->pos, engine->fen_version);
+  std::printf("\n");
+}
+
+void ReportProgress(Engine* engine) {
+  if (engine->protocol != PROTOCOL_UCI || engine->state.iteration < engine->info_depth) return;
+  PrintProgressLine(engine);
+}
+
+void ReportIteration(Engine* engine) {
+  if (engine->protocol == PROTOCOL_XBOARD) {
+    XBoardReportIteration(engine);
+    return;
+  }
+  if (engine->protocol != PROTOCOL_UCI) return;
+  PrintProgressLine(engine);
+  const int lines = engine->multi_pv < PV_LINES ? engine->multi_pv : PV_LINES;
+  for (int k = 0; k < lines; ++k) {
+    const PvLine* line = &engine->pv_lines[k];
+    if (line->depth == 0) continue;  // not filled by this search: fewer root moves than MultiPV
+    PrintScoreLine(engine, line, k);
+  }
+}
+
+void ReportStatistics(Engine* engine) {
+  if (engine->protocol == PROTOCOL_XBOARD) {
+    XBoardReportStatistics(engine);
+    return;
+  }
+  if (engine->protocol != PROTOCOL_UCI) return;
+  const SearchStats& s = engine->state.stats;
+  const int64_t n = s.nodes;
+  std::printf("info string Transposition Table: [Hits %" PRId64 " (%.2f%%) | Moves %" PRId64
+              " (%.2f%%) | IID calls: %" PRId64 " (%.2f%%)]\n",
+              s.tt_hits, Percent(s.tt_hits, n), s.tt_moves, Percent(s.tt_moves, n), s.iid_calls,
+              Percent(s.iid_calls, n));
+  std::printf("info string Evaluation:          [Calls %" PRId64 " | Cache hits %" PRId64 " (%.2f%%)]\n",
+              s.eval_calls, s.eval_cache_hits, Percent(s.eval_cache_hits, s.eval_calls));
+  std::printf("info string Pawn evaluation:     [Calls %" PRId64 " | Cache hits %" PRId64 " (%.2f%%)]\n",
+              s.pawn_eval_calls, s.pawn_cache_hits, Percent(s.pawn_cache_hits, s.pawn_eval_calls));
+  std::printf("info string Null move:           [Tries %" PRId64 " | Cutoffs %" PRId64 " (%.2f%%)]\n",
+              s.null_tries, s.null_cutoffs, Percent(s.null_cutoffs, s.null_tries));
+  std::printf("info string Reductions:          [LMR %" PRId64 " (%.2f%%) | Futility %" PRId64
+              " (%.2f%%) | Razoring %" PRId64 " (%.2f%%)]\n",
+              s.lmr_reductions, Percent(s.lmr_reductions, n), s.futility_prunes, Percent(s.futility_prunes, n),
+              s.razor_prunes, Percent(s.razor_prunes, n));
+  std::printf("info string Fail High:           [PV %" PRId64 " (%.2f%%) | LMR %" PRId64 " (%.2f%%)]\n",
+              s.pv_fail_highs, Percent(s.pv_fail_highs, s.pv_zw_searches), s.lmr_fail_highs,
+              Percent(s.lmr_fail_highs, s.lmr_reductions));
+  std::printf("info string Quiescence Nodes:    [%" PRId64 " (%.2f%%)]\n", s.qnodes, Percent(s.qnodes, n));
+}
+
+void ReportBestMove(Engine* engine, Move best, Move ponder) {
+  if (engine->protocol == PROTOCOL_XBOARD) {
+    XBoardReportBestMove(engine, best, ponder);
+    return;
+  }
+  if (engine->protocol != PROTOCOL_UCI) return;
+  std::printf("bestmove ");
+  if (best == NULL_MOVE) {
+    std::printf("0000");
+  } else {
+    PrintMove(stdout, best, &engine->pos, engine->fen_version);
+  }
+  std::printf("\n");
+}

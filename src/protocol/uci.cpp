@@ -1,0 +1,423 @@
+#include "protocol/uci.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "eval/evalcache.h"
+#include "eval/pawns.h"
+#include "movegen/movelist.h"
+#include "protocol/display.h"
+#include "protocol/engine.h"
+#include "protocol/input.h"
+#include "protocol/notation.h"
+#include "protocol/xboard.h"
+#include "search/think.h"
+#include "search/ttable.h"
+
+namespace {
+
+// Splits a line in place into words at blanks; a run of blanks is one separator, a tab is
+// part of a word. Each word handed out is terminated where its blank was.
+struct WordReader {
+  char* cursor;
+
+  char* Next() {
+    while (*cursor == ' ') ++cursor;
+    if (*cursor == '\0') return nullptr;
+    char* word = cursor;
+    while (*cursor != ' ' && *cursor != '\0') ++cursor;
+    if (*cursor == ' ') *cursor++ = '\0';
+    return word;
+  }
+};
+
+enum Keyword {
+  KW_ISREADY, KW_PONDERHIT, KW_STOP, KW_SETOPTION, KW_UCINEWGAME, KW_POSITION, KW_STARTPOS,
+  KW_FEN, KW_MOVES, KW_GO, KW_PONDER, KW_WTIME, KW_BTIME, KW_WINC, KW_BINC, KW_MOVESTOGO,
+  KW_INFINITE, KW_DEPTH, KW_NODES, KW_MATE, KW_MOVETIME, KW_SEARCHMOVES, KW_DEBUG,
+  KW_REGISTER, KW_QUIT, KW_UCI, KW_COUNT
+};
+
+constexpr const char* keywords[KW_COUNT] = {
+    "isready", "ponderhit", "stop",      "setoption", "ucinewgame",  "position", "startpos",
+    "fen",     "moves",     "go",        "ponder",    "wtime",       "btime",    "winc",
+    "binc",    "movestogo", "infinite",  "depth",     "nodes",       "mate",     "movetime",
+    "searchmoves", "debug", "register",  "quit",      "uci"};
+
+int LookUpKeyword(const char* word) {
+  for (int k = 0; k < KW_COUNT; ++k)
+    if (std::strcmp(word, keywords[k]) == 0) return k;
+  return KW_COUNT;
+}
+
+// Keywords that change the position, the tables or the search parameters. The protocol
+// does not send them during a search; a running search must not be disturbed by them.
+bool ChangesSearch(int k) {
+  switch (k) {
+    case KW_ISREADY: case KW_PONDERHIT: case KW_STOP: case KW_DEBUG: case KW_REGISTER:
+    case KW_QUIT: case KW_UCI:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// A whole word as a decimal integer with an optional sign. Values beyond the 32-bit
+// range are clamped. Returns 0 and leaves *value alone when the word is no number.
+int ParseNumber(const char* word, int32_t* value) {
+  const char* p = word;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return 0;
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (v <= INT32_MAX) v = v * 10 + (*p - '0');  // stops growing once it must be clamped
+  if (*p != '\0') return 0;
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  *value = static_cast<int32_t>(v);
+  return 1;
+}
+
+bool ListContains(const MoveList* list, Move m) {
+  for (const MoveEntry* e = list->begin; e != list->end; ++e)
+    if (e->move == m) return true;
+  return false;
+}
+
+// The legal move that text names, or NO_MOVE. TextToMove reads the text without testing
+// legality, so the word must also appear in the generated list.
+Move LegalMoveFromText(Engine* engine, const char* text, MoveList* legal) {
+  const Move m = TextToMove(text, &engine->pos);
+  if (m == NO_MOVE) return NO_MOVE;
+  return ListContains(legal, m) ? m : NO_MOVE;
+}
+
+void ClearTables(Engine* engine) {
+  TTableClear(&engine->ttable);
+  EvalCacheClear(&engine->eval_cache);
+  PawnCacheClear(&engine->pawn_cache);
+}
+
+// A root list filled by searchmoves belongs to the position it was read for.
+void PositionChanged(Engine* engine) { engine->limits.searchmoves = 0; }
+
+// position ... moves: plays every word that names a legal move, and stops at the first
+// that does not or when the history would keep fewer than MAX_PLY entries for a search.
+void PlayMoves(Engine* engine, WordReader* words) {
+  Position* pos = &engine->pos;
+  PositionChanged(engine);
+  MoveList legal;
+  while (const char* word = words->Next()) {
+    if (HistoryRoom(pos) - 1 < MAX_PLY) return;
+    InitMoveList(&legal, engine->state.entries, pos);
+    GenerateLegalMoves(&legal);
+    const Move m = LegalMoveFromText(engine, word, &legal);
+    if (m == NO_MOVE) return;
+    SetMove(pos, m);
+  }
+}
+
+// position fen: the fields are the words up to "moves" or the end of the line, four to
+// six of them. Returns false when the line is done (a rejected FEN keeps the old position
+// and its moves are not played); otherwise *next holds "moves" or null.
+bool SetFenPosition(Engine* engine, WordReader* words, char** next) {
+  char text[256];
+  size_t length = 0;
+  int fields = 0;
+  char* word;
+  while ((word = words->Next()) != nullptr && std::strcmp(word, "moves") != 0) {
+    if (++fields > 6) return false;
+    const size_t n = std::strlen(word);
+    if (length + n + 1 >= sizeof text) return false;
+    if (length > 0) text[length++] = ' ';
+    std::memcpy(text + length, word, n);
+    length += n;
+  }
+  if (fields < 4) return false;
+  text[length] = '\0';
+  int fen_version = engine->fen_version;
+  if (!ParseFen(&engine->pos, text, &fen_version)) return false;
+  engine->fen_version = fen_version;
+  PositionChanged(engine);
+  *next = word;
+  return true;
+}
+
+// go searchmoves: the root list holds each named legal move once, in the order given.
+void FillSearchMoves(Engine* engine, WordReader* words) {
+  SearchState* state = &engine->state;
+  MoveList* root = &state->plies[0].list;
+  MoveList legal;
+  InitMoveList(root, state->entries, &engine->pos);
+  InitMoveList(&legal, state->entries + MAX_MOVES, &engine->pos);
+  GenerateLegalMoves(&legal);
+  root->pinned = legal.pinned;
+  while (const char* word = words->Next()) {
+    const Move m = LegalMoveFromText(engine, word, &legal);
+    if (m == NO_MOVE || ListContains(root, m)) continue;
+    root->end->move = m;
+    root->end->score = 0;
+    ++root->end;
+  }
+  root->count = root->sort_limit = static_cast<int32_t>(root->end - root->begin);
+  engine->limits.searchmoves = 1;
+}
+
+void StoreLimit(Engine* engine, int keyword, const char* word) {
+  int32_t v;
+  if (!ParseNumber(word, &v)) return;
+  SearchLimits* limits = &engine->limits;
+  switch (keyword) {
+    case KW_WTIME: limits->wtime = v; break;
+    case KW_BTIME: limits->btime = v; break;
+    case KW_WINC: limits->winc = v; break;
+    case KW_BINC: limits->binc = v; break;
+    case KW_MOVESTOGO: limits->movestogo = v; break;
+    case KW_MATE: limits->mate = v; break;
+    case KW_MOVETIME: limits->movetime = v; break;
+    case KW_DEPTH: limits->depth = v > MAX_PLY ? MAX_PLY : v; break;
+    case KW_NODES: limits->nodes = v > 0 ? v : 0; break;  // 0 or below: no node limit
+    default: break;
+  }
+}
+
+// Reallocates one table. A size that cannot be obtained leaves the table at its old size
+// rather than without storage.
+template <typename Table, typename Allocate>
+void ResizeTable(Table* table, int mb, Allocate allocate) {
+  const int old_mb = table->size_mb;
+  if (!allocate(table, mb)) allocate(table, old_mb);
+}
+
+// setoption name NAME [value VALUE]. Returns true when the scan goes on after it.
+bool SetOption(Engine* engine, WordReader* words) {
+  words->Next();  // "name", not checked
+  const char* name = words->Next();
+  if (name == nullptr) return false;
+  const bool hash = std::strcmp(name, "Hash") == 0;
+  const bool eval_cache = std::strcmp(name, "Eval_Cache_MB") == 0;
+  const bool pawn_cache = std::strcmp(name, "Pawn_Info_Cache_MB") == 0;
+  if (std::strcmp(name, "Clear_Hash") == 0) {
+    ClearTables(engine);
+    return true;
+  }
+  if (std::strcmp(name, "Ponder") == 0 || std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
+  const bool known = hash || eval_cache || pawn_cache || std::strcmp(name, "MultiPV") == 0 ||
+                     std::strcmp(name, "FEN_Version") == 0 || std::strcmp(name, "Info_Depth") == 0 ||
+                     std::strcmp(name, "UCI_Chess960") == 0;
+  if (!known) return false;
+  words->Next();  // "value", not checked
+  const char* value = words->Next();
+  if (value == nullptr) return false;
+  int32_t n = 0;
+  if (hash || eval_cache || pawn_cache) {
+    if (!ParseNumber(value, &n) || n < 1 || n > 8192) return false;
+    if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
+    if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
+    if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
+  } else if (std::strcmp(name, "MultiPV") == 0) {
+    if (!ParseNumber(value, &n) || n < 1 || n > PV_LINES) return false;
+    engine->multi_pv = n;
+  } else if (std::strcmp(name, "FEN_Version") == 0) {
+    engine->fen_version = ParseFenVersion(value);
+  } else if (std::strcmp(name, "Info_Depth") == 0) {
+    if (!ParseNumber(value, &n)) return false;
+    engine->info_depth = n;  // no range check: 0 or less lets every report through
+  } else {  // UCI_Chess960: a GUI in that mode reads castling only as king takes rook
+    if (std::strcmp(value, "true") == 0) {
+      engine->fen_version = FEN_CHESS960;
+    } else if (std::strcmp(value, "false") == 0 && engine->fen_version == FEN_CHESS960) {
+      engine->fen_version = FEN_STANDARD;
+    }
+  }
+  return true;
+}
+
+void RunSearch(Engine* engine) {
+  engine->searching = 1;
+  if (Think(engine) == 0) {
+    std::printf("info string Error: No legal moves\n");
+    if (engine->limits.infinite || engine->pondering) WaitForStopOrPonderHit(engine);
+    std::printf("bestmove (none)\n");
+  }
+  ResetSearchState(engine);
+}
+
+Position* DebugPosition(Engine* engine) {
+  Position* pos = engine->xboard_game != nullptr ? XBoardGamePosition(engine->xboard_game) : nullptr;
+  return pos != nullptr ? pos : &engine->pos;
+}
+
+}  // namespace
+
+void PrintUciAnnouncement() {
+  std::printf("id name Zarn %s\n", "0.9.2.2 XQ");
+  std::printf("id author Anselm Broek\n");
+  std::printf("option name %s type spin default 32 min 1 max 8192\n", "Hash");
+  std::printf("option name %s type spin default 3 min 1 max 8192\n", "Eval_Cache_MB");
+  std::printf("option name %s type spin default 1 min 1 max 8192\n", "Pawn_Info_Cache_MB");
+  std::printf("option name %s type button\n", "Clear_Hash");
+  std::printf("option name %s type check default true\n", "Ponder");
+  std::printf("option name %s type spin default 1 min 1 max 10\n", "MultiPV");
+  std::printf("option name %s type combo ", "FEN_Version");
+  std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
+  std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
+  std::printf("option name %s type check default false\n", "UCI_Chess960");
+  std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", MAX_PLY);
+  std::printf("uciok\n");
+}
+
+void QuitEngine(Engine* engine) {
+  FreeTables(engine);
+  std::exit(0);
+}
+
+void UciLoop(Engine* engine) {
+  PrintUciAnnouncement();
+  ResetEngine(engine, PROTOCOL_UCI);
+  AllocateTables(engine);
+  for (;;) {
+    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
+    HandleUciLine(engine);
+    if (!engine->stopped) RunSearch(engine);
+  }
+}
+
+void HandleUciLine(Engine* engine) {
+  WordReader words{engine->input_line};
+  char* word = words.Next();
+  while (word != nullptr) {
+    const int k = LookUpKeyword(word);
+    if (k == KW_COUNT) {
+      HandleDebugCommand(engine, word);
+      return;
+    }
+    if (engine->searching && ChangesSearch(k)) return;
+    switch (k) {
+      case KW_ISREADY:
+        std::printf("readyok\n");
+        return;
+      case KW_PONDERHIT:
+        PonderHit(engine);
+        return;
+      case KW_STOP:
+        engine->stopped = 1;
+        return;
+      case KW_SETOPTION:
+        if (!SetOption(engine, &words)) return;
+        break;
+      case KW_UCINEWGAME:
+        ClearTables(engine);
+        ResetSearchState(engine);
+        return;
+      case KW_POSITION:
+      case KW_REGISTER:
+        break;
+      case KW_STARTPOS:
+        SetStartPosition(&engine->pos);
+        PositionChanged(engine);
+        break;
+      case KW_FEN:
+        if (!SetFenPosition(engine, &words, &word)) return;
+        continue;  // word is "moves" or the end of the line
+      case KW_MOVES:
+        PlayMoves(engine, &words);
+        return;
+      case KW_GO:
+        engine->stopped = 0;
+        break;
+      case KW_PONDER:
+        engine->pondering = 1;
+        break;
+      case KW_WTIME: case KW_BTIME: case KW_WINC: case KW_BINC: case KW_MOVESTOGO:
+      case KW_DEPTH: case KW_NODES: case KW_MATE: case KW_MOVETIME: {
+        const char* value = words.Next();
+        if (value == nullptr) return;
+        StoreLimit(engine, k, value);
+        break;
+      }
+      case KW_INFINITE:
+        engine->limits.infinite = 1;
+        break;
+      case KW_SEARCHMOVES:
+        FillSearchMoves(engine, &words);
+        return;
+      case KW_DEBUG: {
+        engine->debug_mode = 0;
+        const char* value = words.Next();
+        if (value == nullptr) return;
+        if (value[0] == 'o' && value[1] == 'n') engine->debug_mode = 1;
+        break;
+      }
+      case KW_QUIT:
+        QuitEngine(engine);
+      case KW_UCI:
+        // Also answered after the start-up announcement: a GUI may only start reading
+        // when it sends uci, and would then wait for a uciok that never came.
+        PrintUciAnnouncement();
+        return;
+    }
+    word = words.Next();
+  }
+}
+
+int HandleDebugCommand(Engine* engine, const char* word) {
+  const bool printposition = std::strcmp(word, "printposition") == 0;
+  const bool legalmoves = std::strcmp(word, "legalmoves") == 0;
+  const bool printhash = std::strcmp(word, "printhash") == 0;
+  if (!printposition && !legalmoves && !printhash) return 0;
+  if (!engine->stopped || engine->searching) return 1;
+  if (printposition) {
+    PrintBoard(stdout, DebugPosition(engine));
+  } else if (legalmoves) {
+    Position* pos = DebugPosition(engine);
+    MoveList list;
+    InitMoveList(&list, engine->state.entries, pos);
+    GenerateLegalMoves(&list);
+    std::printf("# ------------\n# ");
+    for (const MoveEntry* e = list.begin; e != list.end; ++e) {
+      PrintMove(stdout, e->move, pos, FEN_STANDARD);
+      std::printf("\n# ");
+    }
+    std::printf("------------\n");
+  } else {
+    TTableDump(engine);
+  }
+  return 1;
+}
+
+void PonderHit(Engine* engine) {
+  // Only a ponder search turns into a timed one; a ponderhit for any other search would
+  // otherwise add its elapsed time to the budget.
+  if (!engine->pondering) return;
+  engine->pondering = 0;
+  if (!engine->searching) return;
+  SearchLimits* limits = &engine->limits;
+  const int64_t budget = limits->budget + (ClockMs() - limits->start_time);
+  limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
+}
+
+void PollInput(Engine* engine) {
+  if (!InputWaiting()) return;
+  if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
+  if (engine->protocol == PROTOCOL_UCI) {
+    HandleUciLine(engine);
+  } else if (engine->protocol == PROTOCOL_XBOARD) {
+    HandleXBoardLine(engine);
+  }
+}
+
+void WaitForStopOrPonderHit(Engine* engine) {
+  engine->stopped = 0;
+  while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
+    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
+    HandleUciLine(engine);
+  }
+  engine->stopped = 1;
+}

@@ -1,0 +1,289 @@
+// The engine program end to end: its standard input and output driven as a GUI drives them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "protocol_support.h"
+#include "support/engine_process.h"
+
+namespace {
+
+using namespace protocol_test;
+
+const std::vector<std::string> ANNOUNCEMENT = {
+    "id name Zarn 0.9.2.2 XQ",
+    "id author Anselm Broek",
+    "option name Hash type spin default 32 min 1 max 8192",
+    "option name Eval_Cache_MB type spin default 3 min 1 max 8192",
+    "option name Pawn_Info_Cache_MB type spin default 1 min 1 max 8192",
+    "option name Clear_Hash type button",
+    "option name Ponder type check default true",
+    "option name MultiPV type spin default 1 min 1 max 10",
+    "option name FEN_Version type combo var Standard var X-FEN var Chess960 var Arena default Standard",
+    "option name UCI_ShowCurrLine type check default false",
+    "option name UCI_Chess960 type check default false",
+    "option name Info_Depth type spin default 1 min 1 max 64",
+    "uciok",
+};
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override { InitEngineTablesOnce(); }
+
+  // Reads the start-up announcement, which comes before any input.
+  void ExpectAnnouncement() {
+    for (const std::string& expected : ANNOUNCEMENT) {
+      std::string line;
+      ASSERT_TRUE(engine_.ReadLine(&line)) << "missing: " << expected;
+      EXPECT_EQ(line, expected);
+    }
+  }
+
+  // Sends isready and returns every line printed before the readyok that answers it.
+  std::vector<std::string> Sync() {
+    engine_.Send("isready");
+    bool found = false;
+    std::vector<std::string> lines = engine_.ReadUntil("readyok", &found);
+    EXPECT_TRUE(found) << "no readyok";
+    if (found) {
+      EXPECT_EQ(lines.back(), "readyok");
+      lines.pop_back();
+    }
+    return lines;
+  }
+
+  // The diagram printposition shows, without the isready round trip.
+  std::vector<std::string> PrintPosition() {
+    engine_.Send("printposition");
+    return Sync();
+  }
+
+  void ExpectQuitWithStatusZero() {
+    engine_.Send("quit");
+    EXPECT_EQ(engine_.Wait(), 0);
+  }
+
+  EngineProcess engine_{ZARN_BINARY};
+};
+
+TEST_F(Session, AnnouncesAtOnceAndEndsWithStatusZeroWhenInputCloses) {
+  ExpectAnnouncement();
+  engine_.CloseInput();
+  std::string line;
+  EXPECT_FALSE(engine_.ReadLine(&line)) << "unexpected: " << line;
+  EXPECT_EQ(engine_.Wait(), 0);
+}
+
+TEST_F(Session, UciIsAnsweredWithTheWholeAnnouncement) {
+  ExpectAnnouncement();
+  engine_.Send("uci");
+  ExpectAnnouncement();
+  EXPECT_TRUE(Sync().empty());
+  ExpectQuitWithStatusZero();
+}
+
+TEST_F(Session, AnEndOfInputWithoutLineEndStillHandlesTheLastLine) {
+  ExpectAnnouncement();
+  engine_.SendRaw("isready");
+  engine_.CloseInput();
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "readyok");
+  EXPECT_EQ(engine_.Wait(), 0);
+}
+
+TEST_F(Session, QuitEndsTheProcessWhileInputStaysOpen) {
+  ExpectAnnouncement();
+  engine_.Send("quit");
+  EXPECT_EQ(engine_.Wait(), 0);
+  engine_.Send("isready");  // nobody reads it any more
+}
+
+// Bad input is ignored silently: each line is followed by isready and exactly one readyok.
+TEST_F(Session, BadInputPrintsNothing) {
+  ExpectAnnouncement();
+  const std::vector<std::string> lines = {
+      "",
+      "    ",
+      "foo bar",
+      "isready\r",  // a carriage return stays part of the word
+      "\tisready",
+      "go\tdepth 5",
+      "setoption name Hash value 0",
+      "setoption name Hash value abc",
+      "setoption name Hash value 8193",
+      "setoption name Hash value",
+      "setoption name MultiPV value 11",
+      "setoption name MultiPV value 0",
+      "setoption name FEN_Version",
+      "setoption name Info_Depth value x",
+      "setoption name Ponder value false",
+      "setoption name UCI_ShowCurrLine value true",
+      "setoption name UCI_Chess960 value true",
+      "setoption name UCI_Chess960 value false",
+      "setoption name Nonsense value 3",
+      "setoption name",
+      "setoption",
+      "position fen garbage",
+      "position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1",
+      "position fen",
+      "position startpos moves e2e4 e2e4 zz",
+      "position",
+      "register later",
+      "debug",
+      "debug off",
+      "stop",
+      "ponderhit",
+      "wtime 100",
+      "ucinewgame",
+      "setoption name Clear_Hash",
+      std::string(10000, 'q'),
+      std::string(100000, ' ') + "isready",
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line.substr(0, 60));
+    engine_.Send(line);
+    EXPECT_TRUE(Sync().empty());
+  }
+  ExpectQuitWithStatusZero();
+}
+
+TEST_F(Session, PositionAndPrintPosition) {
+  REQUIRE_FEATURE(MoveGenReady());
+  ExpectAnnouncement();
+  Position* pos = ScratchPosition();
+  SetStartPosition(pos);
+  EXPECT_EQ(PrintPosition(), BoardLines(pos));
+  engine_.Send("position startpos moves e2e4 e7e5");
+  SetMove(pos, TextToMove("e2e4", pos));
+  SetMove(pos, TextToMove("e7e5", pos));
+  const std::vector<std::string> board = PrintPosition();
+  EXPECT_EQ(board, BoardLines(pos));
+  ASSERT_GE(board.size(), 2u);
+  EXPECT_EQ(board[1], "#   FEN: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+  ExpectQuitWithStatusZero();
+}
+
+TEST_F(Session, PositionFenWithMovesAndTheirLimits) {
+  REQUIRE_FEATURE(MoveGenReady());
+  REQUIRE_FEATURE(FenReady());
+  ExpectAnnouncement();
+  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  Position* pos = ScratchPosition();
+  int version = 0;
+  ASSERT_EQ(ParseFen(pos, fen, &version), 1);
+  for (const char* m : {"e1g1", "a6e2"}) SetMove(pos, TextToMove(m, pos));
+  // e2e9 names no move at all: the list ends there.
+  engine_.Send(std::string("position fen ") + fen + " moves e1g1 a6e2 e2e9 d5d6");
+  EXPECT_EQ(PrintPosition(), BoardLines(pos));
+  // e2d3 reads as a bishop move, but the bishop is pinned again once the king is back on e1.
+  const char* pinned = "4r1k1/8/8/8/8/8/4B3/4K3 w - - 0 1";
+  engine_.Send(std::string("position fen ") + pinned + " moves e1d1 g8h8 d1e1 h8g8 e2d3 g8h8");
+  ASSERT_EQ(ParseFen(pos, pinned, &version), 1);
+  for (const char* m : {"e1d1", "g8h8", "d1e1", "h8g8"}) SetMove(pos, TextToMove(m, pos));
+  EXPECT_EQ(PrintPosition(), BoardLines(pos));
+  // A rejected FEN keeps the position, and its moves are not played on the old one.
+  engine_.Send("position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1 moves e8d8");
+  engine_.Send("position fen 4k3/8/8 w - - 0 1 moves e8d8");
+  EXPECT_EQ(PrintPosition(), BoardLines(pos));
+  ExpectQuitWithStatusZero();
+}
+
+TEST_F(Session, LegalMoves) {
+  REQUIRE_FEATURE(MoveGenReady());
+  REQUIRE_FEATURE(FenReady());
+  ExpectAnnouncement();
+  engine_.Send("position fen 7k/8/8/8/8/8/8/K7 w - - 0 1");
+  engine_.Send("legalmoves");
+  EXPECT_EQ(Sync(), (std::vector<std::string>{"# ------------", "# a1b1", "# a1a2", "# a1b2", "# ------------"}));
+  engine_.Send("position startpos");
+  engine_.Send("legalmoves");
+  const std::vector<std::string> lines = Sync();
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[1], "# a2a3");
+  EXPECT_EQ(lines[2], "# a2a4");
+  EXPECT_EQ(lines[20], "# g1h3");
+  ExpectQuitWithStatusZero();
+}
+
+// A random legal game, so that every kind of move reaches the engine in one long line.
+std::vector<std::string> RandomGame(int plies, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Position* pos = ScratchPosition();
+  SetStartPosition(pos);
+  std::vector<std::string> game;
+  while (static_cast<int>(game.size()) < plies) {
+    std::vector<Move> moves = LegalMoves(pos);
+    if (moves.empty()) return {};
+    std::shuffle(moves.begin(), moves.end(), rng);
+    // Prefer a move that leaves the opponent a move, so the game goes on.
+    Move chosen = moves[0];
+    for (Move m : moves) {
+      SetMove(pos, m);
+      const bool goes_on = !LegalMoves(pos).empty();
+      UnsetMove(pos);
+      if (goes_on) {
+        chosen = m;
+        break;
+      }
+    }
+    game.push_back(MoveText(chosen, pos));
+    SetMove(pos, chosen);
+  }
+  return game;
+}
+
+TEST_F(Session, AGameOfFifteenHundredPliesOnOneLine) {
+  REQUIRE_FEATURE(MoveGenReady());
+  ExpectAnnouncement();
+  std::vector<std::string> game;
+  for (uint32_t seed = 1; game.empty(); ++seed) game = RandomGame(1500, seed);
+  std::string line = "position startpos moves";
+  for (const std::string& m : game) line += " " + m;
+  EXPECT_GT(line.size(), 6000u);
+  engine_.Send(line);
+  // ScratchPosition now holds the game's final position.
+  EXPECT_EQ(PrintPosition(), BoardLines(ScratchPosition()));
+  ExpectQuitWithStatusZero();
+}
+
+// A line longer than the input buffer is dropped whole: neither its head nor its tail
+// is handled as a command.
+TEST_F(Session, AnOverlongLineIsDroppedWhole) {
+  ExpectAnnouncement();
+  const std::vector<std::string> before = PrintPosition();
+  engine_.Send("position startpos moves d2d4");
+  const std::vector<std::string> after_d4 = PrintPosition();
+  std::string line = "position startpos moves e2e4";
+  line += std::string(100000 - line.size() - 5, ' ') + " quit";
+  engine_.Send(line);
+  EXPECT_EQ(PrintPosition(), after_d4);
+  if (MoveGenReady()) {
+    EXPECT_NE(after_d4, before);
+  }
+  ExpectQuitWithStatusZero();
+}
+
+TEST_F(Session, HashOptionsAndPrintHash) {
+  ExpectAnnouncement();
+  for (const char* line : {"setoption name Hash value 1", "setoption name Hash value 0", "setoption name Hash value abc",
+                           "setoption name Eval_Cache_MB value 1", "setoption name Pawn_Info_Cache_MB value 2",
+                           "setoption name Clear_Hash"}) {
+    SCOPED_TRACE(line);
+    engine_.Send(line);
+    EXPECT_TRUE(Sync().empty());
+  }
+  if (TablesReady() && MoveGenReady()) {
+    engine_.Send("printhash");
+    EXPECT_EQ(Sync(), std::vector<std::string>{"# Transposition table:"});
+    engine_.Send("position startpos moves e2e4");
+    engine_.Send("printhash");
+    EXPECT_EQ(Sync(), std::vector<std::string>{"# Transposition table:"});
+  }
+  ExpectQuitWithStatusZero();
+}
+
+}  // namespace
