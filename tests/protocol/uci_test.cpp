@@ -319,7 +319,6 @@ TEST_F(UciHandler, MovesStopAtTheFirstWordThatIsNoLegalMove) {
 }
 
 TEST_F(UciHandler, RejectedFenKeepsThePositionAndSkipsItsMoves) {
-  REQUIRE_FEATURE(MoveGenReady());
   REQUIRE_FEATURE(FenReady());
   const std::string long_word(300, 'p');
   const std::vector<std::string> lines = {
@@ -335,7 +334,7 @@ TEST_F(UciHandler, RejectedFenKeepsThePositionAndSkipsItsMoves) {
   };
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
-    Handle("position startpos moves e2e4");
+    Handle("position fen 4k3/8/8/8/8/8/4P3/4K3 b - - 3 9");
     const std::string before = Fen();
     EXPECT_EQ(Handle(line), "");
     EXPECT_EQ(Fen(), before);
