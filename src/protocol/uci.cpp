@@ -243,7 +243,11 @@ void RunSearch(Engine* engine) {
   engine->searching = 1;
   if (Think(engine) == 0) {
     std::printf("info string Error: No legal moves\n");
-    if (engine->limits.infinite || engine->pondering) WaitForStopOrPonderHit(engine);
+    // Even without a move, an infinite or ponder search answers only after stop or ponderhit.
+    if (engine->limits.infinite || engine->pondering) {
+      engine->searching = 1;
+      WaitForStopOrPonderHit(engine);
+    }
     std::printf("bestmove (none)\n");
   }
   ResetSearchState(engine);

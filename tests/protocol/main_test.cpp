@@ -6,8 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "protocol/engine.h"
 #include "protocol_support.h"
+#include "search/think.h"
 #include "support/engine_process.h"
+
+bool protocol_test::SearchReady() {
+  if (!MoveGenReady() || !FenReady()) return false;
+  static Engine engine;
+  ResetEngine(&engine, PROTOCOL_UCI);
+  int version = 0;
+  ParseFen(&engine.pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", &version);
+  engine.stopped = 0;
+  const int result = Think(&engine);
+  ResetSearchState(&engine);
+  return result == 0;
+}
 
 namespace {
 
@@ -284,6 +298,58 @@ TEST_F(Session, HashOptionsAndPrintHash) {
     EXPECT_EQ(Sync(), std::vector<std::string>{"# Transposition table:"});
   }
   ExpectQuitWithStatusZero();
+}
+
+constexpr const char* MATED = "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+
+// Every go gets one bestmove, also when there is no move to give.
+TEST_F(Session, GoWithoutLegalMovesAnswersBestmoveNone) {
+  REQUIRE_FEATURE(SearchReady());
+  ExpectAnnouncement();
+  engine_.Send(MATED);
+  engine_.Send("go depth 3");
+  EXPECT_EQ(Sync(), (std::vector<std::string>{"info string Error: No legal moves", "bestmove (none)"}));
+  ExpectQuitWithStatusZero();
+}
+
+// In infinite and ponder mode the answer waits for stop or ponderhit, and the commands
+// that may come meanwhile are served.
+TEST_F(Session, InfiniteAndPonderWithoutLegalMovesWaitForTheGui) {
+  REQUIRE_FEATURE(SearchReady());
+  ExpectAnnouncement();
+  struct Case {
+    const char* go;
+    const char* no_release;  // a command that must not end the wait
+    const char* release;
+  };
+  for (const Case& c : {Case{"go infinite", "ponderhit", "stop"},
+                        Case{"go ponder wtime 1000 btime 1000", "go depth 1", "ponderhit"},
+                        Case{"go ponder infinite", "ponderhit", "stop"}}) {
+    SCOPED_TRACE(c.go);
+    engine_.Send(MATED);
+    engine_.Send(c.go);
+    EXPECT_EQ(Sync(), std::vector<std::string>{"info string Error: No legal moves"});
+    engine_.Send("position startpos");  // ignored until the search has answered
+    engine_.Send(c.no_release);
+    EXPECT_TRUE(Sync().empty());
+    engine_.Send(c.release);
+    EXPECT_EQ(Sync(), std::vector<std::string>{"bestmove (none)"});
+    engine_.Send("legalmoves");
+    EXPECT_EQ(Sync(), (std::vector<std::string>{"# ------------", "# ------------"}));
+  }
+  ExpectQuitWithStatusZero();
+}
+
+TEST_F(Session, EndOfInputWhileWaitingEndsWithoutBestmove) {
+  REQUIRE_FEATURE(SearchReady());
+  ExpectAnnouncement();
+  engine_.Send(MATED);
+  engine_.Send("go infinite");
+  EXPECT_EQ(Sync(), std::vector<std::string>{"info string Error: No legal moves"});
+  engine_.CloseInput();
+  std::string line;
+  EXPECT_FALSE(engine_.ReadLine(&line)) << "unexpected: " << line;
+  EXPECT_EQ(engine_.Wait(), 0);
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ inline bool TablesReady() {
   return ok == 1;
 }
 
+// True once the search driver answers a position without legal moves with 0 (the
+// placeholder driver answers 1).
+bool SearchReady();
+
 }  // namespace protocol_test
 
 #define REQUIRE_FEATURE(ready) \
