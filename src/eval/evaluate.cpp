@@ -89,6 +89,8 @@ static inline int BareKingEnding(const Position* pos, int32_t material_score, in
       *score = 0;
       return 1;
     }
+    // Mate needs a corner of the bishop's colour: h1 or a8, far from the a1-h8 diagonal, for
+    // a light-squared bishop; a1 or h8, far from the a8-h1 diagonal, for a dark one.
     const int x = (p[BISHOP] & LIGHT_SQUARES) ? k : 64 + k;
     drive = 4 * (6 - centrality[k]) + 16 * corner_distance[x];
   } else {
