@@ -146,6 +146,7 @@ constexpr int32_t CLOCK_LIMIT = INT32_MAX - HISTORY_SIZE;
 }  // namespace
 
 int ParseFen(Position* pos, const char* text, int* fen_version) {
+  if (!text) return 0;
   const char* fields[6];
   int lengths[6];
   const int count = SplitFields(text, fields, lengths);

@@ -78,7 +78,9 @@ void SetStartPosition(Position* pos);
 // Empties the whole history, as every setup does.
 void ClearHistory(Position* pos);
 
-// Plays m (NULL_MOVE, a castling value, or a legal normal move) and checks the result.
+// Plays m (NULL_MOVE, a castling value, or a legal normal move). Ends the process with a
+// diagnostic when the mover's king is left attacked, a key differs from its recomputation, the
+// history is full, or m is no move word at all.
 void SetMove(Position* pos, Move m);
 // Takes back the last move made.
 void UnsetMove(Position* pos);

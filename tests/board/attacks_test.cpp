@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "board/attacks.h"
 #include "support/init.h"
@@ -162,4 +166,20 @@ TEST_F(AttackTables, Leapers) {
     }
     EXPECT_EQ(CountSquares(knight_attacks[s]), knights);
   }
+}
+
+// The committed multipliers are exactly what the generator prints.
+TEST(MagicGenerator, OutputIsTheCommittedTable) {
+  FILE* pipe = popen(ZARN_TOOLS_DIR "/magicgen 2>/dev/null", "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  const std::string data_dir = ZARN_DATA_DIR;
+  std::ifstream file(data_dir.substr(0, data_dir.rfind("/tests/data")) + "/src/board/magics.cpp");
+  ASSERT_TRUE(file.good());
+  std::stringstream committed;
+  committed << file.rdbuf();
+  EXPECT_EQ(output, committed.str());
 }
