@@ -70,10 +70,11 @@ void PrintMove(FILE* stream, Move move, const Position* pos, int kind) {
 }
 
 Move TextToMove(const char* text, const Position* pos) {
-  // A word ends at the end of the string or at any blank or control character, so a
-  // word still followed by the rest of its line, or by a carriage return, reads the same.
+  // A word ends at the end of the string or at a blank, so a word still followed by the
+  // rest of its line reads the same. A carriage return stays part of the word, as it does
+  // for every command word. Six characters are enough to tell every case apart.
   int length = 0;
-  while (length < 6 && static_cast<unsigned char>(text[length]) > ' ') ++length;
+  while (length < 6 && text[length] && text[length] != ' ' && text[length] != '\t' && text[length] != '\n') ++length;
 
   const int side = pos->side_to_move;
   if (length < 3) return NO_MOVE;

@@ -70,7 +70,7 @@ TEST(Notation, TextToMoveCases) {
       {START, "a1a2", NO_MOVE},                        // onto an own piece
       {START, "e2e4x", NO_MOVE},
       {START, "e2e4 moves", e2e4},                     // a word ends at a blank
-      {START, "e2e4\r", e2e4},                         // and at a carriage return
+      {START, "e2e4\r", NO_MOVE},                      // a carriage return is a fifth character
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1h1", WHITE_OO},
       {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", "e1h1", NO_MOVE},  // without the right: onto an own rook
       {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", MakeMove(E7, E8, PAWN, 0, QUEEN)},
