@@ -64,9 +64,10 @@ struct Engine {
   uint8_t debug_mode;
   uint8_t pondering;
   uint8_t stopped;
-  // Set by UciLoop from the call of Think until ResetSearchState, including the wait for
-  // stop/ponderhit after an infinite or ponder search has ended by itself. While it is
-  // set, commands that would change the position, the tables or the search are ignored.
+  // Set while a search runs, including the wait for stop/ponderhit after an infinite or
+  // ponder search has ended by itself (Think and UciLoop set it; ResetSearchState clears
+  // it). While it is set, commands that would change the position, the tables or the
+  // search are ignored.
   uint8_t searching;
 
   // A line of INPUT_LINE_SIZE characters and its terminator.
