@@ -123,11 +123,12 @@ inline Bitboard PieceReach(int s, Bitboard occ, Bitboard pinned, int king) {
 }
 
 // The reach of every knight, bishop, rook and queen, kept between the capture stage and the
-// quiet stage of a full list so that no slider lookup is done twice. Fifteen pieces at most.
+// quiet stage of a full list so that no slider lookup is done twice. Sized for a full board,
+// so that no position, however it was set up, can overrun it.
 struct PieceReaches {
   int count = 0;
-  Move base[16];
-  Bitboard reach[16];
+  Move base[64];
+  Bitboard reach[64];
 };
 
 template <int Piece>

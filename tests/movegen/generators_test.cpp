@@ -37,6 +37,8 @@ constexpr ListCase LIST_CASES[] = {
      "f2g3 e1d2 e1e2"},
     {"interpositions square by square, a blocking double push with the en-passant flag",
      "7k/b7/8/8/4p3/8/3PP3/6K1 w - - 0 1", "e2e3 d2d4 g1f1 g1h1 g1g2 g1h2"},
+    {"no en passant when the capture would open the rank to the capturer's king (the FEN's d3 is dropped)",
+     "8/8/8/8/k2Pp2R/8/8/3K4 b - d3 0 1", "e4e3 a4a3 a4b3 a4b4 a4a5 a4b5"},
     {"en passant as the evasion of a double-push check", "8/8/8/3k4/1pP5/8/8/4K3 b - c3 0 1",
      "d5c4 b4c3 d5d4 d5e4 d5c5 d5e5 d5c6 d5d6 d5e6"},
     {"en passant along the pin diagonal that holds the skipped square", "8/8/1k6/8/3pP3/8/8/4K1B1 b - e3 0 1",
