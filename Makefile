@@ -12,7 +12,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan clean perft-deep bench selfplay
+.PHONY: all build run test asan clean perft-deep
 
 all: build
 
@@ -35,3 +35,7 @@ asan:
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_DIR)
+
+# Deep move-generation suite (about half a minute); not part of `make test`.
+perft-deep: build
+	@./$(BUILD_DIR)/tools/perft --suite tests/data/perft-deep.epd
