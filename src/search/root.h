@@ -7,6 +7,15 @@
 
 struct Engine;
 
-void RootIteration(Engine* engine, int d);
+// Score of a root entry that the last iteration found best: searched first in the next one.
+inline constexpr int32_t ROOT_BEST_SCORE = 0x7FFFFFFF;
+// Node counts kept as root ordering scores stop here, below the best-entry mark.
+inline constexpr int32_t ROOT_NODES_CAP = 0x7FFFFFFE;
+
+// Searches every root move at depth d (1 … 63) and marks the best entry for the next
+// iteration. Returns 1 when the mate target of `go` was met: the root move is taken back,
+// the iteration has been reported, and best_move/ponder_move hold the mating line.
+// Does not return when a check point aborts the search.
+int RootIteration(Engine* engine, int d);
 void StorePvLine(Engine* engine, int32_t depth, int32_t score, int32_t kind, const Move* row);
 void ClearPvLines(Engine* engine);

@@ -1,0 +1,160 @@
+#include "search/root.h"
+
+#include <cstring>
+
+#include "protocol/engine.h"
+#include "protocol/reports.h"
+#include "search/alphabeta.h"
+#include "search/think.h"
+
+void ClearPvLines(Engine* engine) {
+  for (PvLine& line : engine->pv_lines) {
+    line.score = -MATE;
+    line.depth = 0;
+    std::memset(line.moves, 0, sizeof line.moves);
+  }
+}
+
+void StorePvLine(Engine* engine, int32_t depth, int32_t score, int32_t kind, const Move* row) {
+  PvLine* lines = engine->pv_lines;
+  const int n = engine->multi_pv;
+  // Overwrite the weakest kept line: an older iteration first, then a lower score.
+  PvLine* choice = &lines[0];
+  for (int k = 1; k < n; ++k)
+    if (lines[k].depth < choice->depth || lines[k].score < choice->score) choice = &lines[k];
+  choice->score = score;
+  choice->depth = depth;
+  choice->kind = kind;
+  std::memcpy(choice->moves, row, sizeof choice->moves);
+
+  // Deepest first, best first within a depth.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int k = n - 1; k >= 1; --k) {
+      PvLine& a = lines[k - 1];
+      PvLine& b = lines[k];
+      if (b.depth > a.depth || (b.depth == a.depth && b.score > a.score)) {
+        PvLine t;
+        t.score = a.score;
+        t.depth = a.depth;
+        std::memcpy(t.moves, a.moves, sizeof t.moves);
+        a.score = b.score;
+        a.depth = b.depth;
+        std::memcpy(a.moves, b.moves, sizeof a.moves);
+        b.score = t.score;
+        b.depth = t.depth;
+        std::memcpy(b.moves, t.moves, sizeof b.moves);
+        swapped = true;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Stable: equal scores keep their order, so ties go to the earlier generated move.
+void SortRootList(MoveList* list) {
+  const int count = static_cast<int>(list->end - list->begin);
+  if (count < 2) return;
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (MoveEntry* e = list->end - 1; e > list->begin; --e) {
+      if (e[-1].score < e->score) {
+        const MoveEntry t = e[-1];
+        e[-1] = *e;
+        *e = t;
+        swapped = true;
+      }
+    }
+  }
+}
+
+inline int32_t SaturatedNodes(int64_t spent) { return spent > ROOT_NODES_CAP ? ROOT_NODES_CAP : static_cast<int32_t>(spent); }
+
+}  // namespace
+
+int RootIteration(Engine* engine, int d) {
+  Position* pos = &engine->pos;
+  SearchState* state = &engine->state;
+  SearchStats* stats = &state->stats;
+  MoveList* list = &state->plies[0].list;
+  const int multi_pv = engine->multi_pv;
+  const int32_t mate_target = engine->limits.mate;
+
+  SortRootList(list);
+  state->iteration = d;
+  int32_t alpha = -MATE;
+  int32_t best = -MATE;
+  MoveEntry* marked = nullptr;
+  int64_t nodes_before = stats->nodes;
+  int k = 0;
+
+  for (MoveEntry* e = list->begin; e != list->end; ++e) {
+    const Move move = e->move;
+    ++k;
+    ++stats->nodes;
+    SetMove(pos, move);
+    ReportCurrMove(engine, move, k);
+
+    int32_t score = 0;
+    bool enter = false;
+    if (k <= multi_pv) {
+      // The first multi_pv moves get the widest window, so each of their lines is exact.
+      score = -SearchPV(-MATE, -alpha, 1, d - 1, engine);
+      enter = true;
+    } else {
+      ++stats->pv_zw_searches;
+      const bool tactical = pos->in_check || MoveCaptured(move) != 0;
+      int32_t R = 0;
+      if (!tactical) {
+        R = lmr_table[1][d < 63 ? d : 63][k - 1 < 63 ? k - 1 : 63];
+        if (R >= d) R = d - 1;
+      }
+      if (R > 0) {
+        ++stats->lmr_reductions;
+        score = -SearchZW(-alpha, 1, d - 1 - R, engine);
+        if (score > alpha) {
+          ++stats->lmr_fail_highs;
+          score = -SearchZW(-alpha, 1, d - 1, engine);
+        }
+      } else {
+        score = -SearchZW(-alpha, 1, d - 1, engine);
+      }
+      // A fail high is searched again with the widest window, not above the old bound.
+      if (score > alpha) {
+        ++stats->pv_fail_highs;
+        score = -SearchPV(-MATE, MATE, 1, d - 1, engine);
+        enter = score > alpha;
+      }
+    }
+
+    if (enter) {
+      UpdatePv(state, move, 0);
+      StorePvLine(engine, d, score, 0, state->plies[0].pv);
+      if (score > best) marked = e;
+      if (mate_target != 0 && score >= MATE_BOUND && mate_target == (MATE + 1 - score) / 2) {
+        // Only the exact distance asked for ends the search; a shorter mate does not.
+        UnsetMove(pos);
+        e->score = SaturatedNodes(stats->nodes - nodes_before);
+        engine->limits.elapsed = static_cast<int32_t>(ClockMs() - engine->limits.start_time);
+        engine->best_move = engine->pv_lines[0].moves[0];
+        engine->ponder_move = engine->pv_lines[0].moves[1];
+        ReportIteration(engine);
+        return 1;
+      }
+      if (k >= multi_pv) {
+        alpha = engine->pv_lines[multi_pv - 1].score;
+        best = engine->pv_lines[0].score;
+      }
+    }
+
+    // The move is still on the board, so an abort here takes back exactly this move.
+    CheckTime(engine, 1);
+    UnsetMove(pos);
+    e->score = SaturatedNodes(stats->nodes - nodes_before);
+    nodes_before = stats->nodes;
+  }
+
+  if (marked != nullptr) marked->score = ROOT_BEST_SCORE;
+  return 0;
+}
