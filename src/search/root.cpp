@@ -69,8 +69,6 @@ void SortRootList(MoveList* list) {
   }
 }
 
-inline int32_t SaturatedNodes(int64_t spent) { return spent > ROOT_NODES_CAP ? ROOT_NODES_CAP : static_cast<int32_t>(spent); }
-
 }  // namespace
 
 int RootIteration(Engine* engine, int d) {
@@ -135,7 +133,7 @@ int RootIteration(Engine* engine, int d) {
       if (mate_target != 0 && score >= MATE_BOUND && mate_target == (MATE + 1 - score) / 2) {
         // Only the exact distance asked for ends the search; a shorter mate does not.
         UnsetMove(pos);
-        e->score = SaturatedNodes(stats->nodes - nodes_before);
+        e->score = RootNodeScore(stats->nodes - nodes_before);
         engine->limits.elapsed = static_cast<int32_t>(ClockMs() - engine->limits.start_time);
         engine->best_move = engine->pv_lines[0].moves[0];
         engine->ponder_move = engine->pv_lines[0].moves[1];
@@ -151,7 +149,7 @@ int RootIteration(Engine* engine, int d) {
     // The move is still on the board, so an abort here takes back exactly this move.
     CheckTime(engine, 1);
     UnsetMove(pos);
-    e->score = SaturatedNodes(stats->nodes - nodes_before);
+    e->score = RootNodeScore(stats->nodes - nodes_before);
     nodes_before = stats->nodes;
   }
 

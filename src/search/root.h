@@ -12,6 +12,12 @@ inline constexpr int32_t ROOT_BEST_SCORE = 0x7FFFFFFF;
 // Node counts kept as root ordering scores stop here, below the best-entry mark.
 inline constexpr int32_t ROOT_NODES_CAP = 0x7FFFFFFE;
 
+// Ordering score of a root entry that took `spent` nodes: long analyses pass 2^31 nodes on
+// one move, and a wrapped count would sort the best move last.
+inline constexpr int32_t RootNodeScore(int64_t spent) {
+  return spent > ROOT_NODES_CAP ? ROOT_NODES_CAP : static_cast<int32_t>(spent);
+}
+
 // Searches every root move at depth d (1 … 63) and marks the best entry for the next
 // iteration. Returns 1 when the mate target of `go` was met: the root move is taken back,
 // the iteration has been reported, and best_move/ponder_move hold the mating line.
