@@ -61,7 +61,7 @@ inline void ApplyReducibleRule(Engine* engine, int ply, Move m) {
 }
 
 inline void UpdateKillers(SearchPly* node, Move m, int32_t score) {
-  if (score >= MATE_BOUND)
+  if (score >= MATE_THRESHOLD)
     UpdateKillerSlots(node->mate_killers, m);
   else if (MoveCaptured(m) == 0)
     UpdateKillerSlots(node->killers, m);

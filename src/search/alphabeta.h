@@ -7,9 +7,6 @@
 
 struct Engine;
 
-// Scores at or beyond this distance from zero are mate scores (a mate within 64 plies).
-inline constexpr int32_t MATE_BOUND = 29936;
-
 // [kind][depth][move number]; kind 0 for SearchZW, kind 1 for SearchPV and the root.
 extern int32_t lmr_table[2][64][64];
 

@@ -91,7 +91,7 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
       best = m;
       if (v >= beta) {
         TTableStore(engine, ply, 0, BOUND_LOWER, v, m);
-        if (v >= MATE_BOUND)
+        if (v >= MATE_THRESHOLD)
           UpdateKillerSlots(node->mate_killers, m);
         else if (MoveCaptured(m) == 0)
           UpdateKillerSlots(node->killers, m);

@@ -6,6 +6,7 @@
 #include "protocol/reports.h"
 #include "search/alphabeta.h"
 #include "search/think.h"
+#include "search/ttable.h"
 
 void ClearPvLines(Engine* engine) {
   for (PvLine& line : engine->pv_lines) {
@@ -130,7 +131,7 @@ int RootIteration(Engine* engine, int d) {
       UpdatePv(state, move, 0);
       StorePvLine(engine, d, score, 0, state->plies[0].pv);
       if (score > best) marked = e;
-      if (mate_target != 0 && score >= MATE_BOUND && mate_target == (MATE + 1 - score) / 2) {
+      if (mate_target != 0 && score >= MATE_THRESHOLD && mate_target == (MATE + 1 - score) / 2) {
         // Only the exact distance asked for ends the search; a shorter mate does not.
         UnsetMove(pos);
         e->score = RootNodeScore(stats->nodes - nodes_before);

@@ -1,0 +1,345 @@
+// The search through the real binary, as a GUI drives it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/engine_process.h"
+
+namespace {
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// The engine after its start-up announcement.
+class Zarn {
+ public:
+  Zarn() : process_(ZARN_BINARY) {
+    bool found = false;
+    process_.ReadUntil("uciok", &found);
+    EXPECT_TRUE(found) << "no uciok";
+  }
+
+  void Send(const std::string& line) { process_.Send(line); }
+
+  // All lines up to and including the first that starts with prefix.
+  std::vector<std::string> Until(const std::string& prefix, int timeout_ms = 20000) {
+    bool found = false;
+    std::vector<std::string> lines = process_.ReadUntil(prefix, &found, timeout_ms);
+    EXPECT_TRUE(found) << "no line starting with \"" << prefix << "\"";
+    return lines;
+  }
+
+  // Lines that arrive within ms; none of them may be a bestmove line.
+  std::vector<std::string> QuietFor(int ms) {
+    std::vector<std::string> lines;
+    const long long deadline = NowMs() + ms;
+    std::string line;
+    for (long long left; (left = deadline - NowMs()) > 0;) {
+      if (!process_.ReadLine(&line, static_cast<int>(left))) break;
+      EXPECT_FALSE(StartsWith(line, "bestmove")) << "early " << line;
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  // The legal moves of the current position, from the legalmoves debug command.
+  std::set<std::string> LegalMoves() {
+    Send("legalmoves");
+    Send("isready");
+    std::set<std::string> moves;
+    for (const std::string& line : Until("readyok"))
+      if (StartsWith(line, "# ") && !StartsWith(line, "# -")) moves.insert(line.substr(2));
+    return moves;
+  }
+
+  EngineProcess& process() { return process_; }
+
+ private:
+  EngineProcess process_;
+};
+
+std::string BestMove(const std::vector<std::string>& lines) {
+  if (lines.empty() || !StartsWith(lines.back(), "bestmove ")) return "";
+  std::string rest = lines.back().substr(9);
+  return rest.substr(0, rest.find(' '));
+}
+
+int CountIf(const std::vector<std::string>& lines, const std::string& prefix, const std::string& part = "") {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return StartsWith(l, prefix) && Contains(l, part);
+  }));
+}
+
+}  // namespace
+
+TEST(SearchE2E, GoDepthReportsEachIterationAndOneLegalMove) {
+  Zarn zarn;
+  zarn.Send("position startpos moves e2e4");
+  const std::set<std::string> legal = zarn.LegalMoves();
+  zarn.Send("go depth 5");
+  const std::vector<std::string> lines = zarn.Until("bestmove");
+  for (int d = 1; d <= 5; ++d) {
+    SCOPED_TRACE(d);
+    const std::string depth = "depth " + std::to_string(d) + " ";
+    EXPECT_EQ(CountIf(lines, "info " + depth + "time "), 1);
+    EXPECT_EQ(CountIf(lines, "info score ", depth), 1);
+  }
+  EXPECT_EQ(CountIf(lines, "info depth 6 "), 0);
+  EXPECT_EQ(CountIf(lines, "bestmove"), 1);
+  EXPECT_EQ(legal.count(BestMove(lines)), 1u) << lines.back();
+  // Every score line carries a principal variation that starts with a legal move.
+  for (const std::string& l : lines)
+    if (StartsWith(l, "info score ")) {
+      const size_t pv = l.find(" pv ");
+      ASSERT_NE(pv, std::string::npos) << l;
+      EXPECT_EQ(legal.count(l.substr(pv + 4, l.find(' ', pv + 4) - pv - 4)), 1u) << l;
+    }
+}
+
+TEST(SearchE2E, MateScoresPrintTheDistance) {
+  struct MateCase {
+    const char* fen;
+    int mate_in;
+  };
+  const MateCase cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1},
+      {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 1},
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2},
+      {"1r4k1/r7/8/8/8/8/8/7K b - - 0 1", 2},
+      {"1rr3k1/5ppp/8/8/8/3R4/3R1PPP/3Q2K1 w - - 0 1", 3},
+      {"3q2k1/3r1ppp/3r4/8/8/8/5PPP/1RR3K1 b - - 0 1", 3},
+  };
+  Zarn zarn;
+  for (const MateCase& c : cases) {
+    SCOPED_TRACE(c.fen);
+    zarn.Send(std::string("position fen ") + c.fen);
+    zarn.Send("go depth " + std::to_string(2 * c.mate_in + 2));
+    const std::vector<std::string> lines = zarn.Until("bestmove");
+    std::string last_score;
+    for (const std::string& l : lines)
+      if (StartsWith(l, "info score ")) last_score = l;
+    EXPECT_TRUE(StartsWith(last_score, "info score mate " + std::to_string(c.mate_in) + " ")) << last_score;
+  }
+}
+
+TEST(SearchE2E, InfiniteRunsUntilStop) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("go infinite");
+  zarn.QuietFor(400);
+  const long long sent = NowMs();
+  zarn.Send("stop");
+  const std::vector<std::string> lines = zarn.Until("bestmove", 5000);
+  EXPECT_FALSE(BestMove(lines).empty());
+  EXPECT_LT(NowMs() - sent, 5000);
+}
+
+TEST(SearchE2E, IsreadyIsAnsweredWhileTheSearchGoesOn) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("go infinite");
+  zarn.QuietFor(200);
+  zarn.Send("isready");
+  for (const std::string& l : zarn.Until("readyok", 5000)) EXPECT_FALSE(StartsWith(l, "bestmove")) << l;
+  // Still searching: more reports follow, and no bestmove until stop.
+  const std::vector<std::string> after = zarn.QuietFor(1500);
+  EXPECT_GT(CountIf(after, "info "), 0);
+  zarn.Send("stop");
+  zarn.Until("bestmove", 5000);
+}
+
+TEST(SearchE2E, NodeLimitEndsTheSearch) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("go nodes 50000");
+  const std::vector<std::string> lines = zarn.Until("bestmove", 20000);
+  EXPECT_FALSE(BestMove(lines).empty());
+}
+
+TEST(SearchE2E, MoveTimeEndsNearItsTime) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("isready");
+  zarn.Until("readyok");
+  const long long sent = NowMs();
+  zarn.Send("go movetime 200");
+  const std::vector<std::string> lines = zarn.Until("bestmove", 20000);
+  const long long took = NowMs() - sent;
+  EXPECT_FALSE(BestMove(lines).empty());
+  EXPECT_GE(took, 150);
+  EXPECT_LT(took, 5000);  // a hang guard, not a speed test
+}
+
+TEST(SearchE2E, DebugPrintsTheTimeAllocation) {
+  Zarn zarn;
+  zarn.Send("debug on");
+  zarn.Send("position startpos");
+  zarn.Send("go wtime 60000 btime 60000");
+  const std::vector<std::string> lines = zarn.Until("bestmove", 20000);
+  const std::vector<std::string> expected = {
+      "info string Time allocation:",
+      "info string Budget: 2000 Reserve: 500 (0 moves to go)",
+      "info string White : 60000 / 0",
+      "info string Black : 60000 / 0",
+  };
+  auto first = std::find(lines.begin(), lines.end(), expected[0]);
+  ASSERT_NE(first, lines.end());
+  ASSERT_GE(lines.end() - first, 4);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(first[i], expected[i]);
+  EXPECT_EQ(CountIf(lines, "info string Transposition Table:"), 1);
+}
+
+TEST(SearchE2E, MultiPvPrintsEveryVariation) {
+  Zarn zarn;
+  zarn.Send("setoption name MultiPV value 3");
+  zarn.Send("position startpos");
+  zarn.Send("go depth 4");
+  const std::vector<std::string> lines = zarn.Until("bestmove");
+  for (int d = 1; d <= 4; ++d) {
+    for (int k = 1; k <= 3; ++k) {
+      const std::string depth = " depth " + std::to_string(d) + " ";
+      const std::string multipv = " multipv " + std::to_string(k) + " pv ";
+      const int n = static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return StartsWith(l, "info score ") && Contains(l, depth) && Contains(l, multipv);
+      }));
+      EXPECT_EQ(n, 1) << "depth " << d << " multipv " << k;
+    }
+  }
+  EXPECT_EQ(CountIf(lines, "info score ", " multipv 4 "), 0);
+}
+
+TEST(SearchE2E, InfoDepthHidesEarlyCurrmoveLines) {
+  Zarn zarn;
+  zarn.Send("setoption name Info_Depth value 5");
+  zarn.Send("position startpos");
+  zarn.Send("go depth 6");
+  const std::vector<std::string> lines = zarn.Until("bestmove");
+  bool past_four = false;
+  int late_currmoves = 0;
+  for (const std::string& l : lines) {
+    if (StartsWith(l, "info currmove")) {
+      EXPECT_TRUE(past_four) << l;
+      ++late_currmoves;
+    }
+    if (StartsWith(l, "info score ") && Contains(l, " depth 4 ")) past_four = true;
+  }
+  EXPECT_GT(late_currmoves, 0);
+  for (int d = 1; d <= 6; ++d) EXPECT_EQ(CountIf(lines, "info score ", "depth " + std::to_string(d) + " "), 1);
+}
+
+TEST(SearchE2E, InfiniteMateTargetWaitsForStop) {
+  Zarn zarn;
+  zarn.Send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+  zarn.Send("go infinite mate 2");
+  const std::vector<std::string> lines = zarn.Until("info score mate 2 ", 20000);
+  for (const std::string& l : lines) EXPECT_FALSE(StartsWith(l, "bestmove")) << l;
+  zarn.QuietFor(300);
+  zarn.Send("stop");
+  const std::vector<std::string> end = zarn.Until("bestmove", 5000);
+  EXPECT_EQ(BestMove(end).size(), 4u);
+}
+
+TEST(SearchE2E, SearchmovesRestrictsTheAnswer) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("go depth 5 searchmoves a2a3 h2h3");
+  const std::string best = BestMove(zarn.Until("bestmove"));
+  EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
+}
+
+TEST(SearchE2E, QuitDuringASearchExitsWithoutBestmove) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("go infinite");
+  zarn.QuietFor(200);
+  zarn.Send("quit");
+  EXPECT_EQ(zarn.process().Wait(5000), 0);
+  std::string line;
+  while (zarn.process().ReadLine(&line, 1000)) EXPECT_FALSE(StartsWith(line, "bestmove")) << line;
+}
+
+TEST(SearchE2E, EndOfInputDuringASearchIsQuit) {
+  Zarn zarn;
+  zarn.Send("position startpos");
+  zarn.Send("go infinite");
+  zarn.QuietFor(200);
+  zarn.process().CloseInput();
+  EXPECT_EQ(zarn.process().Wait(5000), 0);
+}
+
+TEST(SearchE2E, NoLegalMoveAnswersNoneAndStaysReady) {
+  Zarn zarn;
+  for (const char* fen : {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    SCOPED_TRACE(fen);
+    zarn.Send(std::string("position fen ") + fen);
+    zarn.Send("go depth 3");
+    const std::vector<std::string> lines = zarn.Until("bestmove", 5000);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "info string Error: No legal moves");
+    EXPECT_EQ(lines.back(), "bestmove (none)");
+    zarn.Send("isready");
+    zarn.Until("readyok", 5000);
+  }
+}
+
+TEST(SearchE2E, SearchThatEndsByItselfWaitsInInfiniteAndPonder) {
+  struct WaitCase {
+    const char* name;
+    const char* fen;
+    const char* go;
+    const char* release;
+  };
+  const WaitCase cases[] = {
+      {"one legal move, infinite", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "go infinite", "stop"},
+      {"one legal move, infinite to depth 3", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "go infinite depth 3", "stop"},
+      {"ponder reaching its depth limit, stop", "startpos", "go ponder depth 3 wtime 10000 btime 10000", "stop"},
+      {"ponder reaching its depth limit, ponderhit", "startpos", "go ponder depth 3 wtime 10000 btime 10000",
+       "ponderhit"},
+  };
+  Zarn zarn;
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    zarn.Send(std::string("position ") + (std::string(c.fen) == "startpos" ? "startpos" : std::string("fen ") + c.fen));
+    zarn.Send(c.go);
+    zarn.QuietFor(600);
+    zarn.Send("isready");
+    zarn.Until("readyok", 5000);
+    const long long sent = NowMs();
+    zarn.Send(c.release);
+    const std::vector<std::string> lines = zarn.Until("bestmove", 5000);
+    EXPECT_EQ(BestMove(lines).size(), 4u);
+    EXPECT_LT(NowMs() - sent, 3000);
+  }
+}
+
+TEST(SearchE2E, StopLeavesThePositionAsBeforeGo) {
+  Zarn zarn;
+  zarn.Send("position startpos moves e2e4 c7c5 g1f3");
+  auto board = [&zarn] {
+    zarn.Send("printposition");
+    zarn.Send("isready");
+    std::vector<std::string> lines = zarn.Until("readyok");
+    lines.pop_back();
+    return lines;
+  };
+  const std::vector<std::string> before = board();
+  ASSERT_FALSE(before.empty());
+  zarn.Send("go infinite");
+  zarn.QuietFor(300);
+  zarn.Send("stop");
+  zarn.Until("bestmove", 5000);
+  EXPECT_EQ(board(), before);
+  zarn.Send("go nodes 20000");
+  zarn.Until("bestmove", 20000);
+  EXPECT_EQ(board(), before);
+}
