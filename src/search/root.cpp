@@ -16,9 +16,22 @@ void ClearPvLines(Engine* engine) {
   }
 }
 
+namespace {
+
+// Lines kept: multi_pv, but never more than there are root moves. With fewer moves the
+// replacement rule below would otherwise fill the spare records with the lines of an
+// earlier iteration and keep them, and they would be reported as current.
+int KeptLines(const Engine* engine) {
+  const MoveList& root = engine->state.plies[0].list;
+  const int moves = root.begin != nullptr ? static_cast<int>(root.end - root.begin) : 0;
+  return moves > 0 && moves < engine->multi_pv ? moves : engine->multi_pv;
+}
+
+}  // namespace
+
 void StorePvLine(Engine* engine, int32_t depth, int32_t score, int32_t kind, const Move* row) {
   PvLine* lines = engine->pv_lines;
-  const int n = engine->multi_pv;
+  const int n = KeptLines(engine);
   // Overwrite the weakest kept line: an older iteration first, then a lower score.
   PvLine* choice = &lines[0];
   for (int k = 1; k < n; ++k)

@@ -15,6 +15,7 @@ namespace {
 // The root list and the per-search counters, as Think prepares them, so that a tree node at
 // ply 1 can be searched directly.
 void PrepareRoot(Engine* engine) {
+  engine->stopped = 0;  // a check point aborts a stopped search
   InitSearch(engine);
   ClearPvLines(engine);
   MoveList* root = &engine->state.plies[0].list;

@@ -11,6 +11,7 @@ using search_test::IsLegal;
 namespace {
 
 void PrepareRoot(Engine* engine) {
+  engine->stopped = 0;  // a check point aborts a stopped search
   InitSearch(engine);
   ClearPvLines(engine);
   MoveList* root = &engine->state.plies[0].list;

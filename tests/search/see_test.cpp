@@ -10,8 +10,9 @@ using search_test::FindMove;
 
 namespace {
 
-// Worked out by hand, exchange by exchange, in the comment of the test below.
-constexpr int32_t LONG_EXCHANGE_SEE = 0;
+// Worked by hand: Qxe6 fxe6 dxe6, then (entering by x-ray, each piece once) Rc4, Ng7, Qb3,
+// Ba2, Bc2, Rb6, Qf5, Bh3, Bg2, Qe3, Re1, Rc1: fifteen gains. Black stops after fxe6 dxe6.
+constexpr int32_t LONG_EXCHANGE_SEE = -750;
 
 struct SeeCase {
   const char* name;
@@ -22,7 +23,7 @@ struct SeeCase {
 
 constexpr SeeCase SEE_CASES[] = {
     {"pawn takes undefended queen", "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 950},
-    {"pawn takes queen defended by a pawn", "4k3/4p3/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 850},
+    {"pawn takes queen defended by a pawn", "4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 850},
     {"queen takes pawn defended by a pawn", "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -850},
     {"rook takes defended pawn, alone", "4r1k1/8/8/4p3/8/8/4R3/K7 w - - 0 1", "e2e5", -420},
     {"rook takes defended pawn, rook behind on e1", "4r1k1/8/8/4p3/8/8/4R3/K3R3 w - - 0 1", "e2e5", 100},
