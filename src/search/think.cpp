@@ -1,7 +1,5 @@
 #include "search/think.h"
 
-#include <poll.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "protocol/input.h"
 #include "protocol/reports.h"
 #include "protocol/uci.h"
+#include "protocol/xboard.h"
 #include "search/root.h"
 #include "search/ttable.h"
 
@@ -49,14 +48,11 @@ const char* DebugPrefix(const Engine* engine) { return engine->protocol == PROTO
 // stop (or ponderhit): keep serving commands until then. End of input is quit.
 void WaitForStop(Engine* engine) {
   while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
-    if (engine->protocol == PROTOCOL_UCI) {
-      if (!ReadInputLine(engine->input_line, INPUT_LINE_SIZE)) QuitEngine(engine);
+    if (!ReadInputLine(engine->input_line, INPUT_LINE_SIZE)) QuitEngine(engine);
+    if (engine->protocol == PROTOCOL_UCI)
       HandleUciLine(engine);
-    } else {
-      pollfd fd{0, POLLIN, 0};
-      if (poll(&fd, 1, -1) < 0) continue;
-      PollInput(engine);
-    }
+    else if (engine->protocol == PROTOCOL_XBOARD)
+      HandleXBoardLine(engine);
   }
 }
 
