@@ -9,25 +9,27 @@
 #include "protocol/display.h"
 #include "protocol/notation.h"
 
-uint64_t CalculatePositionKey(const Position* pos) {
-  uint64_t key = 0;
-  for (int c = 0; c < 2; ++c) {
-    for (int t = PAWN; t <= KING; ++t) {
-      const uint64_t* keys = zobrist_piece[c][t - 1];
-      for (Bitboard b = pos->pieces[c][t]; b;) key ^= keys[PopFirstSquare(b)];
-    }
-  }
-  if (pos->ep_square != NO_SQUARE) key ^= zobrist_ep;
-  key ^= zobrist_castling[pos->castling_info];
-  if (pos->side_to_move == BLACK) key ^= zobrist_side;
-  return key;
-}
-
-uint64_t CalculatePawnKey(const Position* pos) {
+// Pure and kept out of line: SetMove checks both keys, and its second call to this function
+// is then the value of the first, taken inside CalculatePositionKey.
+[[gnu::noinline]] uint64_t CalculatePawnKey(const Position* pos) {
   uint64_t key = 0;
   for (int c = 0; c < 2; ++c)
     for (Bitboard b = pos->pieces[c][PAWN]; b;) key ^= zobrist_piece[c][PAWN - 1][PopFirstSquare(b)];
   if (pos->ep_square != NO_SQUARE) key ^= zobrist_ep;
+  return key;
+}
+
+// The pawn key already holds the pawns and the en-passant key.
+uint64_t CalculatePositionKey(const Position* pos) {
+  uint64_t key = CalculatePawnKey(pos);
+  for (int c = 0; c < 2; ++c) {
+    for (int t = KNIGHT; t <= KING; ++t) {
+      const uint64_t* keys = zobrist_piece[c][t - 1];
+      for (Bitboard b = pos->pieces[c][t]; b;) key ^= keys[PopFirstSquare(b)];
+    }
+  }
+  key ^= zobrist_castling[pos->castling_info];
+  if (pos->side_to_move == BLACK) key ^= zobrist_side;
   return key;
 }
 
@@ -84,10 +86,10 @@ void SetStartPosition(Position* pos) {
   ClearHistory(pos);
 }
 
-int AssertNotInCheck(Position* pos, Move m) {
-  (void)m;
-  const int mover = pos->side_to_move ^ 1;
-  if (!AttackersTo(pos->side_to_move, pos->king_square[mover], pos)) return 1;
+namespace {
+
+// The diagnostic of a failed king check: the diagram, then every move since the setup.
+[[gnu::cold, gnu::noinline]] int ReportLeftInCheck(const Position* pos) {
   PrintBoard(stdout, pos);
   for (int i = 0; i < pos->halfmove_count; ++i) {
     std::fputs("# ", stdout);
@@ -95,6 +97,15 @@ int AssertNotInCheck(Position* pos, Move m) {
     std::fputs("\n", stdout);
   }
   return 0;
+}
+
+}  // namespace
+
+int AssertNotInCheck(Position* pos, Move m) {
+  (void)m;
+  const int mover = pos->side_to_move ^ 1;
+  if (!AttackersTo(pos->side_to_move, pos->king_square[mover], pos)) return 1;
+  return ReportLeftInCheck(pos);
 }
 
 namespace {

@@ -70,8 +70,8 @@ inline Bitboard AttackersTo(int c, int s, const Position* pos) {
   return (knight_attacks[s] & own[KNIGHT]) | (king_attacks[s] & own[KING]) | (pawn_attacks[s][c ^ 1] & own[PAWN]) |
          (RookAttacks(s, occ) & (own[ROOK] | own[QUEEN])) | (BishopAttacks(s, occ) & (own[BISHOP] | own[QUEEN]));
 }
-uint64_t CalculatePositionKey(const Position* pos);
-uint64_t CalculatePawnKey(const Position* pos);
+[[gnu::pure]] uint64_t CalculatePositionKey(const Position* pos);
+[[gnu::pure]] uint64_t CalculatePawnKey(const Position* pos);
 int32_t CalculateMaterial(const Position* pos, int c);
 int32_t CalculatePosq(const Position* pos, int c);
 void SetStartPosition(Position* pos);

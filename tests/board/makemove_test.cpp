@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/position_checks.h"
+#include "movegen/movelist.h"
 #include "support/init.h"
 
 namespace {
@@ -278,7 +279,71 @@ TEST_F(MakeUnmakeDeathTest, FailedKingCheckPrintsDiagramAndHistory) {
   EXPECT_DEATH(
       {
         dup2(2, 1);
-        Play("4k3/8/8/8/8/8/8/4K2r w - - 0 1", NULL_MOVE);
+        auto pos = PositionFromFen("4k3/8/8/8/8/8/8/4K2r w - - 0 1");
+        SetMove(pos.get(), MakeMove(E1, D2, KING));
+        SetMove(pos.get(), MakeMove(H1, H2, ROOK));
+        SetMove(pos.get(), NULL_MOVE);
       },
-      "#   FEN: 4k3/8/8/8/8/8/8/4K2r b - - 1 1");
+      "#   FEN: 4k3/8/8/8/8/8/3K3r/8 b - - 3 2\n(.|\n)*# e1d2\n# h1h2\n# 0000\n(.|\n)*"
+      "Assertion `AssertNotInCheck\\(pos, m\\)' failed");
+}
+
+namespace {
+
+// Walks the legal move tree to the given depth; at every node each move is made, the result
+// checked against its from-scratch values, unmade, and the position compared field by field.
+void WalkTree(Position* pos, int depth, long* nodes) {
+  MoveEntry entries[MAX_MOVES];
+  MoveList list;
+  InitMoveList(&list, entries, pos);
+  GenerateLegalMoves(&list);
+  auto before = NewPosition();
+  std::memcpy(static_cast<void*>(before.get()), pos, sizeof(Position));
+  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
+    SetMove(pos, e->move);
+    ++*nodes;
+    ExpectConsistent(pos);
+    EXPECT_EQ(pos->history[pos->halfmove_count - 1].move, e->move);
+    if (depth > 1) WalkTree(pos, depth - 1, nodes);
+    UnsetMove(pos);
+    ExpectSamePosition(pos, before.get());
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "first failure after move " << std::hex << e->move;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(MakeUnmake, EveryGeneratedMoveRestoresEveryField) {
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6 0 1",
+      // Chess960: king and rook on each other's destination, king already home, one wing only.
+      "1rk3r1/8/8/8/8/8/8/1RK3R1 w GBgb - 0 1",
+      "5rkr/8/8/8/8/8/8/5RKR w HFhf - 0 1",
+      "r4rk1/8/8/8/8/8/8/R4RK1 b Aa - 3 20",
+      "2rkr3/pppppppp/8/8/8/8/PPPPPPPP/2RKR3 w ECec - 0 1",
+      "qrkbbrnn/pppppppp/8/8/8/8/PPPPPPPP/QRKBBRNN w FBfb - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    auto pos = PositionFromFen(fen);
+    long nodes = 0;
+    WalkTree(pos.get(), 2, &nodes);
+    EXPECT_GT(nodes, 0);
+  }
+  // Null moves between the plies.
+  auto pos = PositionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  auto before = NewPosition();
+  std::memcpy(static_cast<void*>(before.get()), pos.get(), sizeof(Position));
+  SetMove(pos.get(), NULL_MOVE);
+  long nodes = 0;
+  WalkTree(pos.get(), 1, &nodes);
+  UnsetMove(pos.get());
+  ExpectSamePosition(pos.get(), before.get());
 }
