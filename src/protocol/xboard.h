@@ -1,18 +1,71 @@
-// The XBoard (CECP version 2) front end, as far as the UCI side and the reports call it.
+// The XBoard (CECP version 2) front end: its loop, command handler, game record and reports.
 #pragma once
 
+#include <cstdint>
+
+#include "board/position.h"
 #include "core/types.h"
+#include "movegen/movelist.h"
 
 struct Engine;
-struct Position;
-struct XBoardGame;
 
-// Handles engine->input_line as an XBoard command (PollInput under protocol 2).
+inline constexpr int XBOARD_MODE_WAIT = 0;
+inline constexpr int XBOARD_MODE_THINK = 1;
+inline constexpr int XBOARD_MODE_PONDER = 2;
+inline constexpr int XBOARD_MODE_ANALYZE = 3;
+
+inline constexpr int XBOARD_FEATURE_COUNT = 20;
+inline constexpr int XBOARD_HINT_SIZE = 6;
+
+struct XBoardClock {
+  int32_t time_left;   // ms
+  int32_t moves_left;  // moves until the next time control
+  uint8_t running;
+};
+
+struct XBoardControl {
+  int32_t base;               // ms
+  int32_t increment;          // ms
+  int32_t moves_per_control;  // 0 = the whole game
+};
+
+struct XBoardGame {
+  Position position;  // the game as the GUI sees it; the engine searches a copy
+  XBoardClock clock[2];
+  XBoardControl control[2];
+  Move expected_move;  // the opponent move being pondered on, 0 when none
+  int32_t ping;        // number of a pending ping, 0 when none
+  int32_t mode;
+  int32_t protover;
+  int32_t st_time;  // ms per move from st, 0 when none
+  int32_t nps_nodes;
+  uint8_t force;
+  uint8_t hard;
+  uint8_t nopost;
+  uint8_t ponder_miss;  // the running ponder search was for another move
+  char hint[XBOARD_HINT_SIZE];
+  uint8_t features_sent[XBOARD_FEATURE_COUNT];
+
+  // Kept here rather than in SearchLimits, which every search starts from zero.
+  int32_t sd_depth;     // depth limit from sd, 0 when none
+  int64_t clock_start;  // ClockMs when the running clock last started
+  uint8_t searching;    // a search of this front end is running
+  uint8_t fischerandom;
+  // Moves checked by commands that arrive during a search: never the search's own area.
+  MoveEntry entries[MAX_MOVES];
+};
+
+// Set in the program image; makes XBoardLoop ignore the interrupt signal.
+extern bool xboard_ignore_interrupt;
+
+// Runs the front end until quit or end of input. With have_first_line set, input_line
+// already holds the GUI's first line (the entry read it to drop an "xboard" line).
+[[noreturn]] void XBoardLoop(Engine* engine, int have_first_line = 0);
+// Handles engine->input_line; also called (by PollInput) for lines that arrive during a search.
 void HandleXBoardLine(Engine* engine);
 // The game as the XBoard GUI sees it; printposition and legalmoves show it when set.
 Position* XBoardGamePosition(XBoardGame* game);
 
-// Protocol-2 forms of ReportIteration, ReportBestMove and ReportStatistics.
 void XBoardReportIteration(Engine* engine);
 void XBoardReportBestMove(Engine* engine, Move best, Move ponder);
 void XBoardReportStatistics(Engine* engine);
