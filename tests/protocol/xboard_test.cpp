@@ -1,0 +1,760 @@
+// The XBoard front end through the real zarn-xboard binary, driven as a GUI would drive it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "movegen/movelist.h"
+#include "protocol/notation.h"
+#include "support/engine_process.h"
+#include "support/init.h"
+
+#ifdef ZARN_XBOARD_BINARY
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// A thinking line: "%3d %6d %10d %10d pv..."; returns its depth, or -1 for any other line.
+int ThinkingDepth(const std::string& line) {
+  std::istringstream in(line);
+  int depth = 0;
+  long long score = 0, time = 0, nodes = 0;
+  if (!(in >> depth >> score >> time >> nodes)) return -1;
+  return depth;
+}
+
+std::vector<std::string> ThinkingPv(const std::string& line) {
+  std::istringstream in(line);
+  std::string word;
+  std::vector<std::string> pv;
+  for (int i = 0; in >> word; ++i) {
+    if (i >= 4) pv.push_back(word);
+  }
+  return pv;
+}
+
+// The game as the test sees it, kept with the engine's own move generator.
+class Board {
+ public:
+  Board() {
+    InitEngineTablesOnce();
+    SetStartPosition(&pos_);
+  }
+  bool SetFen(const std::string& fen) {
+    int version = 0;
+    return ParseFen(&pos_, fen.c_str(), &version) == 1;
+  }
+  // Plays text when it names a legal move; false otherwise.
+  bool Play(const std::string& text) {
+    const Move m = Legal(text);
+    if (m == 0) return false;
+    SetMove(&pos_, m);
+    return true;
+  }
+  Move Legal(const std::string& text) {
+    const Move wanted = TextToMove(text.c_str(), &pos_);
+    if (wanted == NO_MOVE) return 0;
+    MoveList list;
+    InitMoveList(&list, entries_, &pos_);
+    GenerateLegalMoves(&list);
+    for (const MoveEntry* e = list.begin; e != list.end; ++e) {
+      if (e->move == wanted || (!IsCastlingMove(e->move) && (e->move & ~EP_FLAG) == (wanted & ~EP_FLAG))) {
+        return e->move;
+      }
+    }
+    return 0;
+  }
+  Position* pos() { return &pos_; }
+
+ private:
+  Position pos_;
+  MoveEntry entries_[MAX_MOVES];
+};
+
+class XBoard : public ::testing::Test {
+ protected:
+  XBoard() : engine_(ZARN_XBOARD_BINARY) {}
+
+  void Send(const std::string& line) { engine_.Send(line); }
+
+  // "xboard", "protover 2" and the feature lines up to done=1.
+  std::vector<std::string> Handshake() {
+    Send("xboard");
+    Send("protover 2");
+    bool found = false;
+    auto lines = engine_.ReadUntil("feature done=1", &found, 10000);
+    EXPECT_TRUE(found);
+    return lines;
+  }
+
+  void StartGame(const std::string& level = "level 0 0:30 0") {
+    Handshake();
+    Send("new");
+    Send(level);
+    Send("post");
+  }
+
+  // Reads up to the next "move ..." line and returns the move text ("" on timeout).
+  std::string ReadMove(std::vector<std::string>* lines = nullptr, int timeout_ms = 20000) {
+    bool found = false;
+    auto read = engine_.ReadUntil("move ", &found, timeout_ms);
+    if (lines != nullptr) *lines = read;
+    if (!found) return "";
+    return read.back().substr(5);
+  }
+
+  // Sends a ping and returns the lines before its pong (the pong itself is dropped).
+  std::vector<std::string> Sync(int number = 99, int timeout_ms = 20000) {
+    Send("ping " + std::to_string(number));
+    bool found = false;
+    auto lines = engine_.ReadUntil("pong " + std::to_string(number), &found, timeout_ms);
+    EXPECT_TRUE(found) << "no pong " << number;
+    if (found) lines.pop_back();
+    return lines;
+  }
+
+  // Reads until a thinking line of at least min_depth; false on timeout.
+  bool WaitForDepth(int min_depth, std::vector<std::string>* seen = nullptr, int timeout_ms = 20000) {
+    const auto start = Clock::now();
+    std::string line;
+    while (MsSince(start) < timeout_ms) {
+      if (!engine_.ReadLine(&line, 500)) continue;
+      if (seen != nullptr) seen->push_back(line);
+      if (ThinkingDepth(line) >= min_depth) return true;
+    }
+    return false;
+  }
+
+  EngineProcess engine_;
+};
+
+bool Contains(const std::vector<std::string>& lines, const std::string& wanted) {
+  for (const auto& l : lines) {
+    if (l == wanted) return true;
+  }
+  return false;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (const auto& l : lines) {
+    if (StartsWith(l, prefix)) return true;
+  }
+  return false;
+}
+
+TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
+  const std::vector<std::string> expected = {
+      "feature done=0",
+      "feature ping=1",
+      "feature setboard=1",
+      "feature san=0",
+      "feature usermove=1",
+      "feature time=0",
+      "feature draw=1",
+      "feature sigint=0",
+      "feature sigterm=0",
+      "feature reuse=1",
+      "feature analyze=1",
+      "feature myname=\"Zarn 0.9.2.2 XQ\"",
+      "feature variants=\"normal,fischerandom\"",
+      "feature colors=0",
+      "feature ics=0",
+      "feature pause=0",
+      "feature nps=1",
+      "feature debug=1",
+      "feature memory=1",
+      "feature smp=0",
+      "feature playother=1",
+      "feature option=\"Transposition_Table_MB -spin 32 1 8192\"",
+      "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
+      "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
+      "feature option=\"Debug -check false\"",
+      "feature done=1",
+  };
+  EXPECT_EQ(Handshake(), expected);
+  Send("quit");
+  EXPECT_EQ(engine_.Wait(), 0);
+}
+
+TEST_F(XBoard, FirstLineOtherThanProtoverEndsWithTheVersionError) {
+  Send("xboard");
+  Send("new");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "Error (Zarn requires xboard version 2)");
+  EXPECT_EQ(engine_.Wait(), 0);
+}
+
+TEST(XBoardEntry, WithoutTheXboardLineTheFirstLineStillCounts) {
+  {
+    EngineProcess engine(ZARN_XBOARD_BINARY);
+    engine.Send("protover 2");
+    bool found = false;
+    engine.ReadUntil("feature done=1", &found);
+    EXPECT_TRUE(found);
+    engine.Send("quit");
+    EXPECT_EQ(engine.Wait(), 0);
+  }
+  {
+    EngineProcess engine(ZARN_XBOARD_BINARY);
+    engine.Send("level 40 5 0");
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(&line));
+    EXPECT_EQ(line, "Error (Zarn requires xboard version 2)");
+    EXPECT_EQ(engine.Wait(), 0);
+  }
+}
+
+TEST_F(XBoard, EndOfInputQuits) {
+  Handshake();
+  engine_.CloseInput();
+  EXPECT_EQ(engine_.Wait(), 0);
+}
+
+TEST_F(XBoard, UnknownAndUnusedCommandsGetTheUnknownCommandError) {
+  Handshake();
+  for (const std::string command : {"frobnicate", "white", "black", "time", "otim", "e2e4"}) {
+    Send(command + " 100");
+    std::string line;
+    ASSERT_TRUE(engine_.ReadLine(&line));
+    EXPECT_EQ(line, "Error (unknown command): " + command);
+  }
+  // Accepted without effect: nothing is printed before the pong.
+  for (const std::string command : {"draw", "random", "bk", "computer", "name Someone", "rating 2000 1900",
+                                    "accepted ping", ".", "post", "nopost", "easy", "hard", "variant normal"}) {
+    Send(command);
+  }
+  EXPECT_TRUE(Sync().empty());
+}
+
+TEST_F(XBoard, PingIsAnsweredWithPong) {
+  Handshake();
+  Send("ping 7");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "pong 7");
+}
+
+TEST_F(XBoard, RejectedEssentialFeatureIsReportedOthersAreSilent) {
+  Handshake();
+  Send("rejected san");
+  Send("rejected ping");
+  Send("rejected nosuchfeature");
+  const auto lines = Sync();
+  const std::vector<std::string> expected = {"# Feature \"san\" is essential for Zarn 0.9.2.2 XQ to work correctly."};
+  EXPECT_EQ(lines, expected);
+}
+
+// The clock values show in the time-allocation lines that debug output adds to every search.
+TEST_F(XBoard, LevelSetsTheClocks) {
+  struct Case {
+    const char* level;
+    const char* white;
+    const char* moves_to_go;
+  };
+  const Case cases[] = {
+      {"level 40 5 0", "# White : 300000 / 0", "(40 moves to go)"},
+      {"level 0 2:30 3", "# White : 150000 / 3000", "(0 moves to go)"},
+  };
+  Handshake();
+  Send("option Debug=1");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "# Debug output enabled");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Send("new");
+    Send(c.level);
+    Send("go");
+    std::vector<std::string> lines;
+    ASSERT_FALSE(ReadMove(&lines).empty());
+    EXPECT_TRUE(Contains(lines, c.white));
+    EXPECT_TRUE(Contains(lines, std::string(c.white).replace(2, 5, "Black")));
+    bool budget_line = false;
+    for (const auto& l : lines) {
+      if (StartsWith(l, "# Budget: ") && l.find(c.moves_to_go) != std::string::npos) budget_line = true;
+    }
+    EXPECT_TRUE(budget_line);
+    Send("force");
+    Sync();
+  }
+}
+
+TEST_F(XBoard, UserMoveThenTheEngineAnswersWithALegalMove) {
+  StartGame();
+  Board board;
+  Send("usermove e2e4");
+  ASSERT_TRUE(board.Play("e2e4"));
+  std::vector<std::string> lines;
+  const std::string reply = ReadMove(&lines);
+  ASSERT_FALSE(reply.empty());
+  EXPECT_TRUE(board.Play(reply)) << reply;
+  // Thinking output came before the move.
+  bool thinking = false;
+  for (const auto& l : lines) thinking = thinking || ThinkingDepth(l) >= 1;
+  EXPECT_TRUE(thinking);
+}
+
+TEST_F(XBoard, IllegalUserMoveChangesNothing) {
+  StartGame();
+  Send("usermove e2e5");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "Illegal move: e2e5");
+  Send("usermove junk");
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "Illegal move: junk");
+  // Still the start position with White to move: the engine, sent to move, plays for White.
+  Send("go");
+  Board board;
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+TEST_F(XBoard, ForceModeMovesThenGo) {
+  StartGame();
+  Board board;
+  Send("force");
+  for (const char* m : {"e2e4", "c7c5", "g1f3"}) {
+    Send(std::string("usermove ") + m);
+    ASSERT_TRUE(board.Play(m));
+  }
+  // In force mode the engine does not move by itself.
+  EXPECT_TRUE(Sync().empty());
+  Send("go");
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+  EXPECT_EQ(board.pos()->side_to_move, WHITE);
+  // After its move the engine plays on: the next user move gets an answer.
+  Send("usermove d2d4");
+  ASSERT_TRUE(board.Play("d2d4"));
+  const std::string second = ReadMove();
+  EXPECT_TRUE(board.Play(second)) << second;
+}
+
+TEST_F(XBoard, SetboardTakesAFenAndRefusesABrokenOne) {
+  StartGame();
+  const std::string fen = "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1";  // the king must take or step away
+  Send("force");
+  Send("setboard " + fen);
+  EXPECT_TRUE(Sync().empty());
+  const std::vector<std::string> broken_lines = {
+      "setboard 8/8/8/8/8/8/8/8 w - - 0 1",         // no kings
+      "setboard 4k3/8/8/8/8/8/8/3KK3 w - - 0 1",    // two white kings
+      "setboard 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1",   // the side not to move is in check
+      "setboard rnbqkbnr/pppppppp w",               // too few fields
+      "setboard",
+      "setboard " + std::string(300, 'p') + " w - - 0 1"};
+  for (const std::string& broken : broken_lines) {
+    SCOPED_TRACE(broken);
+    Send(broken);
+    std::string line;
+    ASSERT_TRUE(engine_.ReadLine(&line));
+    EXPECT_EQ(line, "tellusererror Illegal position");
+  }
+  Send("go");
+  Board board;
+  ASSERT_TRUE(board.SetFen(fen));
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+TEST_F(XBoard, UndoTakesBackOneMove) {
+  StartGame();
+  Send("force");
+  Send("usermove e2e4");
+  Send("usermove e7e5");
+  Send("undo");
+  Send("go");
+  Board board;
+  ASSERT_TRUE(board.Play("e2e4"));
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;  // a Black move: e7e5 was taken back
+}
+
+TEST_F(XBoard, RemoveAndUndoAtTheStartChangeNothing) {
+  StartGame();
+  Send("remove");
+  Send("undo");
+  Send("force");
+  Send("usermove e2e4");
+  Send("usermove e7e5");
+  Send("remove");
+  Send("remove");  // only one pair was on record
+  Send("undo");
+  EXPECT_TRUE(Sync().empty());
+  Send("usermove d2d4");
+  Board board;
+  ASSERT_TRUE(board.Play("d2d4"));
+  Send("go");
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+TEST_F(XBoard, AnalyzePrintsThinkingUntilExit) {
+  StartGame();
+  Send("analyze");
+  ASSERT_TRUE(WaitForDepth(3));
+  // Answered at once while analysing; the analysis goes on.
+  Send("ping 5");
+  bool found = false;
+  engine_.ReadUntil("pong 5", &found, 2000);
+  EXPECT_TRUE(found);
+  Send("go");
+  engine_.ReadUntil("Error (command not legal now): go", &found, 2000);
+  EXPECT_TRUE(found);
+  // Commands that would reallocate the tables in use are ignored during the search.
+  Send("option Transposition_Table_MB=64");
+  Send("memory 100");
+  // A user move restarts the analysis on the new position (its depth starts again at 1),
+  // and the lines that follow are legal from there.
+  Send("usermove e2e4");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForDepth(1, &seen));
+  while (ThinkingDepth(seen.back()) != 1) ASSERT_TRUE(WaitForDepth(1, &seen));
+  seen.clear();
+  ASSERT_TRUE(WaitForDepth(3, &seen));
+  Board board;
+  ASSERT_TRUE(board.Play("e2e4"));
+  const auto pv = ThinkingPv(seen.back());
+  EXPECT_FALSE(pv.empty());
+  for (const auto& m : pv) EXPECT_TRUE(board.Play(m)) << seen.back();
+  Send("hint");
+  Send("exit");
+  const auto after = Sync(6);
+  EXPECT_TRUE(AnyStartsWith(after, "Hint: "));
+  EXPECT_FALSE(AnyStartsWith(after, "move "));
+  // Idle again: nothing more is printed.
+  EXPECT_TRUE(Sync(8).empty());
+}
+
+TEST_F(XBoard, MoveNowEndsTheSearchWithAMove) {
+  StartGame("level 0 60 0");  // an hour: the budget alone would take minutes
+  Send("go");
+  ASSERT_TRUE(WaitForDepth(2));
+  const auto start = Clock::now();
+  Send("?");
+  const std::string reply = ReadMove(nullptr, 5000);
+  EXPECT_LT(MsSince(start), 3000);
+  Board board;
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+TEST_F(XBoard, FiftyMoveRuleIsClaimed) {
+  StartGame();
+  Send("force");
+  Send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 99 80");
+  Send("usermove a1a2");
+  const auto lines = Sync();
+  const std::vector<std::string> expected = {"1/2-1/2 {Draw by 50 move rule}"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(XBoard, FiftyMoveMateIsNoDraw) {
+  StartGame();
+  Send("force");
+  Send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80");
+  Send("usermove a1a8");
+  EXPECT_TRUE(Sync().empty());
+}
+
+TEST_F(XBoard, RepetitionIsClaimedAndTheEngineStops) {
+  StartGame();
+  const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"};
+  Send("force");
+  for (const char* m : moves) Send(std::string("usermove ") + m);
+  EXPECT_TRUE(Sync(1).empty());
+  // Out of force mode the engine would answer; the claim sends it back to waiting instead.
+  Send("playother");
+  Send("usermove f6g8");
+  const auto lines = Sync(2);
+  const std::vector<std::string> expected = {"1/2-1/2 {Draw by repetition}"};
+  EXPECT_EQ(lines, expected);
+}
+
+// A FEN's half-move clock reaches back past the moves the record holds: no claim, no stray read.
+TEST_F(XBoard, RepetitionLookbackStaysInsideTheRecord) {
+  StartGame();
+  Send("force");
+  Send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 90 80");
+  Send("usermove a1a2");
+  Send("usermove e8d8");
+  Send("usermove a2a1");
+  Send("usermove d8e8");
+  EXPECT_TRUE(Sync().empty());
+  Send("usermove a1a2");
+  Send("usermove e8d8");
+  Send("usermove a2a1");
+  Send("usermove d8e8");  // the FEN position a third time
+  const auto lines = Sync(2);
+  const std::vector<std::string> expected = {"1/2-1/2 {Draw by repetition}"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(XBoard, QuitDuringASearchExitsAtOnce) {
+  StartGame("level 0 60 0");
+  Send("go");
+  ASSERT_TRUE(WaitForDepth(2));
+  Send("quit");
+  bool found = false;
+  engine_.ReadUntil("move ", &found, 2000);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(engine_.Wait(2000), 0);
+}
+
+TEST_F(XBoard, EndOfInputDuringAnalysisQuits) {
+  StartGame();
+  Send("analyze");
+  ASSERT_TRUE(WaitForDepth(2));
+  engine_.CloseInput();
+  EXPECT_EQ(engine_.Wait(3000), 0);
+}
+
+// Pondering: after its move the engine ponders on the expected reply.
+class XBoardPonder : public XBoard {
+ protected:
+  // Starts a game with pondering on, plays e2e4 and returns the engine's reply and its hint.
+  void PlayIntoPonder(std::string* reply, std::string* hint) {
+    StartGame("level 0 0:30 0");
+    Send("hard");
+    Send("usermove e2e4");
+    ASSERT_TRUE(board_.Play("e2e4"));
+    *reply = ReadMove();
+    ASSERT_TRUE(board_.Play(*reply)) << *reply;
+    bool found = false;
+    const auto lines = engine_.ReadUntil("Hint: ", &found, 5000);
+    ASSERT_TRUE(found);
+    *hint = lines.back().substr(6);
+    ASSERT_NE(board_.Legal(*hint), 0u) << *hint;
+    // Let the ponder search get past its first iterations.
+    ASSERT_TRUE(WaitForDepth(3));
+  }
+  Board board_;
+};
+
+TEST_F(XBoardPonder, PingIsAnsweredAtOnceWhilePondering) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  const auto start = Clock::now();
+  Send("ping 11");
+  bool found = false;
+  engine_.ReadUntil("pong 11", &found, 3000);
+  EXPECT_TRUE(found);
+  EXPECT_LT(MsSince(start), 1000);
+}
+
+TEST_F(XBoardPonder, PonderHitContinuesTheSearch) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  Send("usermove " + hint);
+  ASSERT_TRUE(board_.Play(hint));
+  std::vector<std::string> lines;
+  const std::string second = ReadMove(&lines);
+  EXPECT_TRUE(board_.Play(second)) << second;
+  // No new search started: no iteration begins again at depth 1.
+  for (const auto& l : lines) EXPECT_NE(ThinkingDepth(l), 1) << l;
+}
+
+TEST_F(XBoardPonder, PonderMissStartsANewSearch) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  // Any legal move other than the hint.
+  MoveList list;
+  MoveEntry entries[MAX_MOVES];
+  InitMoveList(&list, entries, board_.pos());
+  GenerateLegalMoves(&list);
+  std::string other;
+  for (const MoveEntry* e = list.begin; e != list.end && other.empty(); ++e) {
+    char text[8];
+    MoveToText(text, e->move, board_.pos(), FEN_STANDARD);
+    if (board_.Legal(text) != board_.Legal(hint)) other = text;
+  }
+  ASSERT_FALSE(other.empty());
+  Send("usermove " + other);
+  ASSERT_TRUE(board_.Play(other));
+  std::vector<std::string> lines;
+  const std::string second = ReadMove(&lines);
+  EXPECT_TRUE(board_.Play(second)) << second;
+  bool restarted = false;
+  for (const auto& l : lines) restarted = restarted || ThinkingDepth(l) == 1;
+  EXPECT_TRUE(restarted);
+}
+
+TEST_F(XBoardPonder, ForceStopsPonderingWithoutAMove) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  Send("force");
+  const auto lines = Sync(3, 3000);
+  EXPECT_FALSE(AnyStartsWith(lines, "move "));
+  EXPECT_TRUE(Sync(4, 1000).empty());
+}
+
+// Fischer Random: castling goes out as O-O / O-O-O and comes in in every form.
+TEST_F(XBoard, FischerRandomCastlingNotation) {
+  struct Case {
+    const char* fen;  // castling is the only legal move
+    const char* move;
+  };
+  const Case cases[] = {
+      {"k7/8/8/1b6/8/7p/r6P/6KR w K - 0 1", "O-O"},     // X-FEN letter, king on g1
+      {"k7/8/8/1b6/8/7p/r6P/6KR w H - 0 1", "O-O"},     // Shredder letter
+      {"7k/8/8/8/6b1/1p6/1P5r/BRK5 w Q - 0 1", "O-O-O"},  // king on c1, rook on b1
+      {"7k/8/8/8/6b1/1p6/1P5r/BRK5 w B - 0 1", "O-O-O"},
+  };
+  Handshake();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Send("new");
+    Send("variant fischerandom");
+    Send("level 0 0:30 0");
+    Send("force");
+    Send(std::string("setboard ") + c.fen);
+    Send("go");
+    EXPECT_EQ(ReadMove(), c.move);
+    Send("force");
+    Sync();
+  }
+  // "new" returns to the standard notation, in which king-side castling is written e1g1.
+  Send("new");
+  Send("level 0 0:30 0");
+  Send("force");
+  Send(std::string("setboard ") + cases[0].fen);
+  Send("go");
+  EXPECT_EQ(ReadMove(), "e1g1");
+}
+
+TEST_F(XBoard, FischerRandomCastlingFromTheGui) {
+  // Chess960 start with the castling paths cleared; castling letters in both notations.
+  struct Case {
+    const char* fen;
+    const char* move;
+  };
+  const Case cases[] = {
+      {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w KQkq - 0 1", "O-O"},
+      {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea - 0 1", "O-O-O"},
+      {"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R3 w EAea - 0 1", "b1e1"},  // king takes rook
+  };
+  Handshake();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+    Send("new");
+    Send("variant fischerandom");
+    Send("level 0 0:30 0");
+    Send(std::string("setboard ") + c.fen);
+    Send(std::string("usermove ") + c.move);
+    Board board;
+    ASSERT_TRUE(board.SetFen(c.fen));
+    ASSERT_TRUE(board.Play(c.move));
+    std::vector<std::string> lines;
+    const std::string reply = ReadMove(&lines);
+    EXPECT_FALSE(AnyStartsWith(lines, "Illegal move"));
+    EXPECT_TRUE(board.Play(reply)) << reply;
+    Send("force");
+    Sync();
+  }
+}
+
+TEST_F(XBoard, AnalyzeExitThenAGameMoveIsSearchedWithTheClock) {
+  StartGame("level 0 0:10 0");  // budget about a third of a second
+  Send("analyze");
+  ASSERT_TRUE(WaitForDepth(2));
+  Send("exit");
+  Sync();
+  const auto start = Clock::now();
+  Send("usermove e2e4");
+  const std::string reply = ReadMove(nullptr, 10000);
+  EXPECT_LT(MsSince(start), 3000);
+  Board board;
+  ASSERT_TRUE(board.Play("e2e4"));
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+TEST_F(XBoard, FixedTimePerMove) {
+  StartGame("level 0 60 0");
+  Send("st 1");
+  const auto start = Clock::now();
+  Send("go");
+  const std::string reply = ReadMove(nullptr, 10000);
+  const long long ms = MsSince(start);
+  EXPECT_GE(ms, 500);
+  EXPECT_LT(ms, 3000);
+  Board board;
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+// A large increment on a small clock must not make the engine plan past its clock.
+TEST_F(XBoard, BudgetNeverExceedsTheClock) {
+  StartGame("level 0 0:04 120");
+  const auto start = Clock::now();
+  Send("go");
+  const std::string reply = ReadMove(nullptr, 10000);
+  EXPECT_LT(MsSince(start), 4000);
+  Board board;
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+int Deepest(const std::vector<std::string>& lines) {
+  int deepest = 0;
+  for (const auto& l : lines) deepest = std::max(deepest, ThinkingDepth(l));
+  return deepest;
+}
+
+TEST_F(XBoard, DepthLimitAndItsReset) {
+  StartGame("level 0 0:20 0");
+  Board board;
+  // sd with 0 or less is ignored: a normal search, not one that ends before its first iteration.
+  Send("sd 0");
+  Send("sd -4");
+  Send("go");
+  std::vector<std::string> lines;
+  std::string reply = ReadMove(&lines);
+  EXPECT_TRUE(board.Play(reply)) << reply;
+  EXPECT_GT(Deepest(lines), 2);
+  Send("sd 2");
+  Send("force");
+  Send("go");
+  reply = ReadMove(&lines);
+  EXPECT_TRUE(board.Play(reply)) << reply;
+  EXPECT_EQ(Deepest(lines), 2);
+  // "new" clears the depth limit.
+  Send("new");
+  Send("level 0 0:20 0");
+  Send("go");
+  reply = ReadMove(&lines);
+  EXPECT_GT(Deepest(lines), 2);
+}
+
+TEST_F(XBoard, OptionsAndMemoryAcceptOnlySensibleSizes) {
+  Handshake();
+  for (const std::string line : {"option Transposition_Table_MB=0", "option Transposition_Table_MB=9000",
+                                 "option Eval_Cache_MB=-5", "option Pawn_Info_Cache_MB=abc", "option Nonsense=3",
+                                 "option Transposition_Table_MB", "memory 0", "memory 100000", "memory -1",
+                                 "option Transposition_Table_MB=16", "option Eval_Cache_MB=2",
+                                 "option Pawn_Info_Cache_MB=2", "memory 40", "option Debug=0"}) {
+    Send(line);
+  }
+  EXPECT_TRUE(Sync().empty());
+  Send("new");
+  Send("level 0 0:10 0");
+  Send("go");
+  Board board;
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+}  // namespace
+
+#endif  // ZARN_XBOARD_BINARY
