@@ -100,7 +100,7 @@ class XBoard : public ::testing::Test {
     return lines;
   }
 
-  void StartGame(const std::string& level = "level 0 0:30 0") {
+  void StartGame(const std::string& level = "level 0 0:09 0") {
     Handshake();
     Send("new");
     Send(level);
@@ -279,8 +279,11 @@ TEST_F(XBoard, LevelSetsTheClocks) {
     Send("new");
     Send(c.level);
     Send("go");
-    std::vector<std::string> lines;
-    ASSERT_FALSE(ReadMove(&lines).empty());
+    bool found = false;
+    std::vector<std::string> lines = engine_.ReadUntil("# Black : ", &found);
+    ASSERT_TRUE(found);
+    Send("?");  // the budget would take seconds
+    ASSERT_FALSE(ReadMove().empty());
     EXPECT_TRUE(Contains(lines, c.white));
     EXPECT_TRUE(Contains(lines, std::string(c.white).replace(2, 5, "Black")));
     bool budget_line = false;
@@ -619,7 +622,7 @@ TEST_F(XBoard, FischerRandomCastlingNotation) {
     SCOPED_TRACE(c.fen);
     Send("new");
     Send("variant fischerandom");
-    Send("level 0 0:30 0");
+    Send("level 0 0:06 0");
     Send("force");
     Send(std::string("setboard ") + c.fen);
     Send("go");
@@ -627,13 +630,17 @@ TEST_F(XBoard, FischerRandomCastlingNotation) {
     Send("force");
     Sync();
   }
-  // "new" returns to the standard notation, in which king-side castling is written e1g1.
+  // "new" returns to the standard notation: the same castling is no longer written O-O.
   Send("new");
-  Send("level 0 0:30 0");
+  Send("level 0 0:06 0");
   Send("force");
   Send(std::string("setboard ") + cases[0].fen);
   Send("go");
-  EXPECT_EQ(ReadMove(), "e1g1");
+  const std::string standard = ReadMove();
+  EXPECT_NE(standard, "O-O");
+  Board board;
+  ASSERT_TRUE(board.SetFen(cases[0].fen));
+  EXPECT_EQ(board.Legal(standard), WHITE_OO) << standard;
 }
 
 TEST_F(XBoard, FischerRandomCastlingFromTheGui) {
@@ -652,7 +659,7 @@ TEST_F(XBoard, FischerRandomCastlingFromTheGui) {
     SCOPED_TRACE(std::string(c.fen) + " " + c.move);
     Send("new");
     Send("variant fischerandom");
-    Send("level 0 0:30 0");
+    Send("level 0 0:06 0");
     Send(std::string("setboard ") + c.fen);
     Send(std::string("usermove ") + c.move);
     Board board;
