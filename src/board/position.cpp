@@ -254,6 +254,8 @@ void SetMove(Position* pos, Move m) {
 }
 
 void UnsetMove(Position* pos) {
+  // Calls mirror SetMove; one too many would read before the history.
+  ZARN_CHECK(pos->halfmove_count > 0, "position", "UnsetMove");
   const int o = pos->side_to_move;
   const int c = o ^ 1;
   pos->halfmove_count -= 1;

@@ -271,6 +271,9 @@ TEST_F(MakeUnmakeDeathTest, FailedChecksEndTheProcessWithTheirExpression) {
       },
       "HISTORY_SIZE");
   EXPECT_DEATH(Play("4k3/8/8/8/8/8/8/4K3 w - - 0 1", NO_MOVE), "SetMove: Assertion");
+  EXPECT_DEATH(Play("4k3/8/8/8/8/8/8/4K3 w - - 0 1", WHITE_OO | BLACK_OO), "SetMove: Assertion");
+  EXPECT_DEATH(Play("4k3/8/8/8/8/8/8/4K3 w - - 0 1", BLACK_OO), "SetMove: Assertion");
+  EXPECT_DEATH(UnsetMove(PositionFromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1").get()), "UnsetMove: Assertion");
 }
 
 TEST_F(MakeUnmakeDeathTest, FailedKingCheckPrintsDiagramAndHistory) {
