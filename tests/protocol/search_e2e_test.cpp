@@ -216,6 +216,15 @@ TEST(SearchE2E, MultiPvPrintsEveryVariation) {
     }
   }
   EXPECT_EQ(CountIf(lines, "info score ", " multipv 4 "), 0);
+
+  // Two legal moves: two lines per iteration, none of them left over from an earlier one.
+  zarn.Send("position fen k7/8/2K5/8/8/8/8/8 b - - 0 1");
+  zarn.Send("go depth 4");
+  const std::vector<std::string> few = zarn.Until("bestmove");
+  EXPECT_EQ(CountIf(few, "info score "), 8);
+  EXPECT_EQ(CountIf(few, "info score ", " multipv 3 "), 0);
+  for (int d = 1; d <= 4; ++d)
+    EXPECT_EQ(CountIf(few, "info score ", " depth " + std::to_string(d) + " "), 2) << d;
 }
 
 TEST(SearchE2E, InfoDepthHidesEarlyCurrmoveLines) {
