@@ -155,7 +155,9 @@ int Think(Engine* engine) {
       }
     }
   } catch (const SearchAborted& abort) {
+    // The node limit is the search's own end: the abort set stopped, the GUI did not.
     self_ended = abort.at_limit;
+    if (self_ended) engine->stopped = 0;
   }
 
   if (self_ended) WaitForStop(engine);

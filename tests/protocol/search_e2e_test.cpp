@@ -311,6 +311,7 @@ TEST(SearchE2E, SearchThatEndsByItselfWaitsInInfiniteAndPonder) {
   const WaitCase cases[] = {
       {"one legal move, infinite", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "go infinite", "stop"},
       {"one legal move, infinite to depth 3", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "go infinite depth 3", "stop"},
+      {"infinite reaching a node limit", "startpos", "go infinite nodes 20000", "stop"},
       {"ponder reaching its depth limit, stop", "startpos", "go ponder depth 3 wtime 10000 btime 10000", "stop"},
       {"ponder reaching its depth limit, ponderhit", "startpos", "go ponder depth 3 wtime 10000 btime 10000",
        "ponderhit"},
@@ -329,6 +330,18 @@ TEST(SearchE2E, SearchThatEndsByItselfWaitsInInfiniteAndPonder) {
     EXPECT_EQ(BestMove(lines).size(), 4u);
     EXPECT_LT(NowMs() - sent, 3000);
   }
+}
+
+TEST(SearchE2E, PonderhitTurnsAPonderSearchIntoATimedOne) {
+  Zarn zarn;
+  zarn.Send("position startpos moves e2e4 e7e5");
+  zarn.Send("go ponder wtime 3000 btime 3000");
+  zarn.QuietFor(500);  // no stop for time while pondering, far past the 100 ms budget
+  const long long sent = NowMs();
+  zarn.Send("ponderhit");
+  const std::vector<std::string> lines = zarn.Until("bestmove", 10000);
+  EXPECT_EQ(BestMove(lines).size(), 4u);
+  EXPECT_LT(NowMs() - sent, 3000);  // the budget now runs from the ponder hit
 }
 
 TEST(SearchE2E, StopLeavesThePositionAsBeforeGo) {
