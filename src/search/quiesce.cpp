@@ -1,7 +1,6 @@
 #include "search/quiesce.h"
 
 #include "eval/evaluate.h"
-#include "search/alphabeta.h"
 #include "search/ordering.h"
 #include "search/see.h"
 #include "search/think.h"
