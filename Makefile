@@ -12,7 +12,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan clean perft-deep
+.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing
 
 all: build
 
@@ -39,3 +39,23 @@ clean:
 # Deep move-generation suite (about half a minute); not part of `make test`.
 perft-deep: build
 	@./$(BUILD_DIR)/tools/perft --suite tests/data/perft-deep.epd
+
+# Search signature and speed: fixed positions, fixed depths, fixed keys.
+bench: build
+	@./$(BUILD_DIR)/tools/bench
+
+# Evaluations per second over a fixed position set.
+evalbench: build
+	@./$(BUILD_DIR)/tools/evalbench
+
+# 20 complete self-play games through the binary, every move and clock checked (about 6 minutes).
+selfplay: build
+	@python3 tests/tools/selfplay.py --binary $(BUILD_DIR)/zarn
+
+# Complete XBoard-protocol games against Debian's fairymax and phalanx and against itself.
+cecp-games: build
+	@sh tests/tools/cecp_games.sh $(abspath $(BUILD_DIR))
+
+# How fast stop and a spent budget are obeyed, and the depth reached in 5 seconds.
+search-timing: build
+	@python3 tests/tools/search_timing.py --binary $(BUILD_DIR)/zarn
