@@ -1,0 +1,178 @@
+#include "protocol_harness.h"
+
+#include <fcntl.h>
+#include <setjmp.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "board/position.h"
+#include "eval/evalcache.h"
+#include "eval/pawns.h"
+#include "fuzz_support.h"
+#include "protocol/engine.h"
+#include "protocol/xboard.h"
+#include "search/ttable.h"
+#include "support/position_audit.h"
+
+namespace {
+
+std::string input;
+size_t next = 0;
+bool in_session = false;
+bool early_end = false;
+Engine* session_engine = nullptr;
+sigjmp_buf quit_point;
+long long searches = 0;
+
+// What holds between any two lines: the game positions keep every invariant and leave a
+// search its MAX_PLY history entries, the options stay in their ranges.
+void CheckBetweenLines(Engine* engine) {
+  if (engine->searching) return;  // engine->pos is somewhere in the search tree
+  FuzzRequire(AuditPosition(&engine->pos), "engine position between lines");
+  if (engine->protocol == PROTOCOL_UCI && HistoryRoom(&engine->pos) < MAX_PLY)
+    FuzzFail("between lines", "fewer than MAX_PLY history entries left free");
+  if (engine->multi_pv < 1 || engine->multi_pv > PV_LINES) FuzzFail("between lines", "MultiPV out of range");
+  if (engine->fen_version < 0 || engine->fen_version > 3) FuzzFail("between lines", "FEN_Version out of range");
+  if (engine->ttable.size_mb < 1 || engine->ttable.size_mb > 8192) FuzzFail("between lines", "Hash out of range");
+  if (engine->eval_cache.size_mb < 1 || engine->pawn_cache.size_mb < 1) FuzzFail("between lines", "cache size");
+  if (engine->xboard_game != nullptr) {
+    const Position* game = XBoardGamePosition(engine->xboard_game);
+    FuzzRequire(AuditPosition(game), "XBoard game position between lines");
+    if (HistoryRoom(game) < MAX_PLY) FuzzFail("between lines", "XBoard game leaves fewer than MAX_PLY entries");
+  }
+}
+
+int CapMegabytes(int mb) { return mb > 16 ? 1 + mb % 16 : mb; }
+
+}  // namespace
+
+namespace {
+
+std::string Expand(const std::string& line, bool* expanded) {
+  if (line.empty() || line[0] != '\x01' || *expanded) return line;
+  *expanded = true;
+  static constexpr size_t lengths[] = {65535, 65536, 65537, 70000};
+  const size_t length = lengths[line.size() > 1 ? static_cast<unsigned char>(line[1]) % 4 : 3];
+  const std::string unit = line.size() > 2 ? line.substr(2) : std::string("e2e4 ");
+  std::string out;
+  while (out.size() < length) out += unit;
+  out.resize(length);
+  return out;
+}
+
+}  // namespace
+
+void SetUpProtocolFuzzing() {
+  InitFuzzTablesOnce();
+  // FUZZ_SHOW_OUTPUT=1 keeps the engine's output, for looking at one input by hand.
+  if (std::getenv("FUZZ_SHOW_OUTPUT") != nullptr) return;
+  const int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd < 0 || dup2(null_fd, 1) < 0) FuzzFail("set-up", "cannot send standard output to /dev/null");
+  close(null_fd);
+  static char out_buffer[1 << 16];
+  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
+}
+
+std::string ExpandLongLine(const std::string& bytes) {
+  std::string out;
+  bool expanded = false;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    const bool has_end = end != std::string::npos;
+    if (!has_end) end = bytes.size();
+    out += Expand(bytes.substr(at, end - at), &expanded);
+    if (has_end) out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
+void RunSession(Engine* engine, const std::string& bytes, void (*entry)(Engine*)) {
+  input = bytes;
+  next = 0;
+  early_end = !input.empty() && input.back() == '\x04';
+  if (early_end) input.pop_back();
+  session_engine = engine;
+  in_session = true;
+  if (sigsetjmp(quit_point, 0) == 0) {
+    entry(engine);
+    FuzzFail("harness", "the protocol loop returned");
+  }
+  in_session = false;
+  session_engine = nullptr;
+}
+
+long long SessionSearches() { return searches; }
+
+extern "C" {
+
+ssize_t __real_read(int fd, void* buffer, size_t count);
+int __real_select(int nfds, fd_set* readable, fd_set* writable, fd_set* errors, timeval* timeout);
+[[noreturn]] void __real_exit(int status);
+
+ssize_t __wrap_read(int fd, void* buffer, size_t count) {
+  if (fd != 0 || !in_session) return __real_read(fd, buffer, count);
+  const size_t n = count < input.size() - next ? count : input.size() - next;
+  std::memcpy(buffer, input.data() + next, n);
+  next += n;
+  return static_cast<ssize_t>(n);  // 0 at the end: end of input
+}
+
+int __wrap_select(int nfds, fd_set* readable, fd_set* writable, fd_set* errors, timeval* timeout) {
+  if (!in_session || nfds < 1 || readable == nullptr || !FD_ISSET(0, readable) || writable || errors)
+    return __real_select(nfds, readable, writable, errors, timeout);
+  for (int fd = 1; fd < nfds; ++fd)
+    if (FD_ISSET(fd, readable)) return __real_select(nfds, readable, writable, errors, timeout);
+  // Usually the GUI closes its end only once the engine waits for more: until then the end of
+  // the input is not yet readable, and a search runs to its limits.
+  if (next < input.size() || early_end) return 1;
+  FD_CLR(0, readable);
+  return 0;
+}
+
+[[noreturn]] void __wrap_exit(int status) {
+  if (!in_session) __real_exit(status);
+  if (status != 0) FuzzFail("exit", "the engine ended with status " + std::to_string(status));
+  siglongjmp(quit_point, 1);
+}
+
+int __real__Z5ThinkP6Engine(Engine* engine);
+int __wrap__Z5ThinkP6Engine(Engine* engine) {
+  static std::unique_ptr<PositionSnapshot> before(new PositionSnapshot);
+  SearchLimits& limits = engine->limits;
+  if (limits.depth == 0 || limits.depth > 3) limits.depth = 3;
+  if (limits.nodes == 0 || limits.nodes > 2000) limits.nodes = 2000;
+  ++searches;
+  FuzzRequire(AuditPosition(&engine->pos), "position handed to the search");
+  before->Take(&engine->pos);
+  const int result = __real__Z5ThinkP6Engine(engine);
+  FuzzRequire(before->Compare(&engine->pos), "the search changed the position");
+  return result;
+}
+
+int __real__Z13ReadInputLinePci(char* buffer, int capacity);
+int __wrap__Z13ReadInputLinePci(char* buffer, int capacity) {
+  if (in_session && session_engine != nullptr) CheckBetweenLines(session_engine);
+  return __real__Z13ReadInputLinePci(buffer, capacity);
+}
+
+int __real__Z14TTableAllocateP6TTablei(TTable* table, int mb);
+int __wrap__Z14TTableAllocateP6TTablei(TTable* table, int mb) {
+  return __real__Z14TTableAllocateP6TTablei(table, CapMegabytes(mb));
+}
+int __real__Z17EvalCacheAllocateP9EvalCachei(EvalCache* cache, int mb);
+int __wrap__Z17EvalCacheAllocateP9EvalCachei(EvalCache* cache, int mb) {
+  return __real__Z17EvalCacheAllocateP9EvalCachei(cache, CapMegabytes(mb));
+}
+int __real__Z17PawnCacheAllocateP9PawnCachei(PawnCache* cache, int mb);
+int __wrap__Z17PawnCacheAllocateP9PawnCachei(PawnCache* cache, int mb) {
+  return __real__Z17PawnCacheAllocateP9PawnCachei(cache, CapMegabytes(mb));
+}
+
+}  // extern "C"
