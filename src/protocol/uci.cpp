@@ -66,22 +66,22 @@ bool ChangesSearch(int k) {
   }
 }
 
-// A whole word as a decimal integer with an optional sign. Values beyond the 32-bit
-// range are clamped. Returns 0 and leaves *value alone when the word is no number.
-int ParseNumber(const char* word, int32_t* value) {
+// A word read by the standard string-to-integer rule: leading white space, an optional sign,
+// then the leading digits; whatever follows them is ignored ("64MB" is 64, and so is "64\r"
+// at the end of a line from a GUI that ends its lines with a carriage return), and a word
+// without digits reads as 0. Values beyond the 32-bit range are clamped instead of overflowing.
+int32_t ParseNumber(const char* word) {
   const char* p = word;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (*p < '0' || *p > '9') return 0;
   int64_t v = 0;
   for (; *p >= '0' && *p <= '9'; ++p)
     if (v <= INT32_MAX) v = v * 10 + (*p - '0');  // stops growing once it must be clamped
-  if (*p != '\0') return 0;
   if (negative) v = -v;
   if (v > INT32_MAX) v = INT32_MAX;
   if (v < INT32_MIN) v = INT32_MIN;
-  *value = static_cast<int32_t>(v);
-  return 1;
+  return static_cast<int32_t>(v);
 }
 
 bool ListContains(const MoveList* list, Move m) {
@@ -170,8 +170,7 @@ void FillSearchMoves(Engine* engine, WordReader* words) {
 }
 
 void StoreLimit(Engine* engine, int keyword, const char* word) {
-  int32_t v;
-  if (!ParseNumber(word, &v)) return;
+  const int32_t v = ParseNumber(word);
   SearchLimits* limits = &engine->limits;
   switch (keyword) {
     case KW_WTIME: limits->wtime = v; break;
@@ -215,19 +214,18 @@ bool SetOption(Engine* engine, WordReader* words) {
   words->Next();  // "value", not checked
   const char* value = words->Next();
   if (value == nullptr) return false;
-  int32_t n = 0;
+  const int32_t n = ParseNumber(value);
   if (hash || eval_cache || pawn_cache) {
-    if (!ParseNumber(value, &n) || n < 1 || n > 8192) return false;
+    if (n < 1 || n > 8192) return false;
     if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
     if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
     if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
   } else if (std::strcmp(name, "MultiPV") == 0) {
-    if (!ParseNumber(value, &n) || n < 1 || n > PV_LINES) return false;
+    if (n < 1 || n > PV_LINES) return false;
     engine->multi_pv = n;
   } else if (std::strcmp(name, "FEN_Version") == 0) {
     engine->fen_version = ParseFenVersion(value);
   } else if (std::strcmp(name, "Info_Depth") == 0) {
-    if (!ParseNumber(value, &n)) return false;
     engine->info_depth = n;  // no range check: 0 or less lets every report through
   } else {  // UCI_Chess960: a GUI in that mode reads castling only as king takes rook
     if (std::strcmp(value, "true") == 0) {

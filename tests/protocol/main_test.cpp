@@ -300,6 +300,50 @@ TEST_F(Session, HashOptionsAndPrintHash) {
   ExpectQuitWithStatusZero();
 }
 
+// A GUI sends castling as the king's two-square step in standard chess and as king takes
+// rook in Chess960 mode, and reads the engine's own castling back in the form of its mode.
+// In both positions O-O mates along the f-file, so the search answers with it.
+TEST_F(Session, CastlingInTheFormOfTheGuiMode) {
+  REQUIRE_FEATURE(SearchReady());
+  ExpectAnnouncement();
+  struct Case {
+    const char* chess960;
+    const char* fen;
+    const char* answer;                 // the engine's castling in this mode
+    std::vector<const char*> accepted;  // what a GUI may send for it
+  };
+  const char* king_e1 = "4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1";
+  const char* king_f1 = "4rkr1/4p1p1/8/8/8/8/8/5K1R w HA - 0 1";
+  const Case cases[] = {
+      {"false", king_e1, "e1g1", {"e1g1", "e1h1"}},
+      {"true", king_e1, "e1h1", {"e1h1", "e1g1"}},
+      {"true", king_f1, "f1h1", {"f1h1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chess960) + " " + c.fen);
+    Position* pos = ScratchPosition();
+    int version = 0;
+    ASSERT_EQ(ParseFen(pos, c.fen, &version), 1);
+    SetMove(pos, WHITE_OO);
+    const std::vector<std::string> castled = BoardLines(pos);
+
+    engine_.Send(std::string("setoption name UCI_Chess960 value ") + c.chess960);
+    engine_.Send(std::string("position fen ") + c.fen);
+    engine_.Send("go depth 2");
+    bool found = false;
+    const std::vector<std::string> lines = engine_.ReadUntil("bestmove", &found);
+    ASSERT_TRUE(found);
+    const std::string best = lines.back();
+    EXPECT_EQ(best.substr(0, best.find(' ', 9)), std::string("bestmove ") + c.answer);
+    for (const char* move : c.accepted) {
+      SCOPED_TRACE(move);
+      engine_.Send(std::string("position fen ") + c.fen + " moves " + move);
+      EXPECT_EQ(PrintPosition(), castled);
+    }
+  }
+  ExpectQuitWithStatusZero();
+}
+
 constexpr const char* MATED = "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 
 // Every go gets one bestmove, also when there is no move to give.
