@@ -261,11 +261,13 @@ void AnnounceFeatures(XBoardGame* game) {
 void NotLegalNow(const char* command) { std::printf("Error (command not legal now): %s\n", command); }
 void UnknownCommand(const char* command) { std::printf("Error (unknown command): %s\n", command); }
 
-// A change of the game position makes a pending ponder move meaningless.
+// The game position was set or taken back: a running search is for another position and a
+// pending ponder move may not be legal any more. Analysis restarts; any other search ends
+// without a move and the engine waits for the GUI.
 void PositionChanged(Engine* engine, XBoardGame* game) {
   engine->stopped = 1;
   game->expected_move = 0;
-  if (game->mode == XBOARD_MODE_PONDER) game->mode = XBOARD_MODE_WAIT;
+  if (game->mode != XBOARD_MODE_ANALYZE) game->mode = XBOARD_MODE_WAIT;
 }
 
 bool Undo(Engine* engine, XBoardGame* game) {

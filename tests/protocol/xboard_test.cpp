@@ -327,6 +327,33 @@ TEST_F(XBoard, IllegalUserMoveChangesNothing) {
   EXPECT_TRUE(board.Play(reply)) << reply;
 }
 
+// The game starts in the initial position even before the first "new".
+TEST_F(XBoard, CommandsBeforeNewMeetTheStartPosition) {
+  Handshake();
+  Send("level 0 0:09 0");
+  Send("usermove e2e4");
+  Board board;
+  ASSERT_TRUE(board.Play("e2e4"));
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+// A search the game has left behind (the GUI took the position back) plays no move.
+TEST_F(XBoard, UndoDuringTheEnginesSearchPlaysNoStaleMove) {
+  StartGame("level 0 60 0");
+  Send("force");
+  Send("usermove e2e4");
+  Send("go");
+  ASSERT_TRUE(WaitForDepth(2));
+  Send("undo");
+  EXPECT_FALSE(AnyStartsWith(Sync(), "move "));
+  Send("level 0 0:09 0");
+  Send("go");
+  Board board;  // White to move again
+  const std::string reply = ReadMove();
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
 TEST_F(XBoard, ForceModeMovesThenGo) {
   StartGame();
   Board board;
@@ -444,6 +471,22 @@ TEST_F(XBoard, AnalyzePrintsThinkingUntilExit) {
   EXPECT_TRUE(Sync(8).empty());
 }
 
+// Analysis goes on through a position without moves: taking the mate back analyses again.
+TEST_F(XBoard, AnalysisStaysOnAcrossAMate) {
+  StartGame();
+  Send("force");
+  Send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+  Send("analyze");
+  ASSERT_TRUE(WaitForDepth(2));
+  Send("usermove a1a8");  // mate: nothing to analyse
+  Sync(1);
+  EXPECT_TRUE(Sync(2).empty());
+  Send("undo");
+  ASSERT_TRUE(WaitForDepth(2, nullptr, 5000));
+  Send("exit");
+  Sync(3);
+}
+
 TEST_F(XBoard, MoveNowEndsTheSearchWithAMove) {
   StartGame("level 0 60 0");  // an hour: the budget alone would take minutes
   Send("go");
@@ -557,6 +600,48 @@ TEST_F(XBoardPonder, PingIsAnsweredAtOnceWhilePondering) {
   engine_.ReadUntil("pong 11", &found, 3000);
   EXPECT_TRUE(found);
   EXPECT_LT(MsSince(start), 1000);
+}
+
+// "?" asks for the engine's own move; while pondering there is none and the search goes on.
+TEST_F(XBoardPonder, MoveNowWhilePonderingIsIgnored) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  Send("?");
+  const auto lines = Sync(12, 3000);
+  EXPECT_FALSE(AnyStartsWith(lines, "move "));
+  EXPECT_FALSE(AnyStartsWith(lines, "Hint: "));  // not restarted
+}
+
+// "remove" while pondering takes back the pair; the ponder move is not played on the result.
+TEST_F(XBoardPonder, RemoveWhilePonderingTakesBackThePair) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  Send("remove");
+  EXPECT_FALSE(AnyStartsWith(Sync(13, 3000), "move "));
+  EXPECT_TRUE(Sync(14, 1000).empty());  // waiting, not pondering
+  Send("usermove d2d4");
+  Board board;
+  ASSERT_TRUE(board.Play("d2d4"));
+  const std::string second = ReadMove();
+  EXPECT_TRUE(board.Play(second)) << second;
+}
+
+TEST_F(XBoardPonder, AnalyzeWhilePonderingAnalysesTheGame) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  Send("analyze");
+  // The analysis starts again from depth 1, on the game position (White to move).
+  std::vector<std::string> seen;
+  do {
+    ASSERT_TRUE(WaitForDepth(1, &seen, 5000));
+  } while (ThinkingDepth(seen.back()) != 1);
+  seen.clear();
+  ASSERT_TRUE(WaitForDepth(3, &seen, 5000));
+  const auto pv = ThinkingPv(seen.back());
+  ASSERT_FALSE(pv.empty());
+  EXPECT_NE(board_.Legal(pv[0]), 0u) << seen.back();
+  Send("exit");
+  EXPECT_FALSE(AnyStartsWith(Sync(15, 3000), "move "));
 }
 
 TEST_F(XBoardPonder, PonderHitContinuesTheSearch) {

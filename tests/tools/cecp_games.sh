@@ -32,9 +32,9 @@ run() {
   echo "== $name"
   "$driver" --log "$logs/$name.log" "$@" || status=1
 }
-run fairymax --games 2 --level "0 0:20 1" "$engine" /usr/games/fairymax
-run phalanx --games 2 --level "40 0:20 0" "$engine" "/usr/games/phalanx -l-"
-run self-ponder --games 2 --ponder --level "0 0:15 0.5" "$engine" "$engine"
-run self-frc --games 4 --frc --level "0 0:15 0.2" "$engine" "$engine"
+run fairymax --games 2 --level "0 0:10 0.2" "$engine" /usr/games/fairymax
+run phalanx --games 2 --level "40 0:10 0" "$engine" "/usr/games/phalanx -l-"
+run self-ponder --games 2 --ponder --level "0 0:08 0.2" "$engine" "$engine"
+run self-frc --games 4 --frc --level "0 0:06 0.1" "$engine" "$engine"
 echo "conversations in $logs"
 exit $status
