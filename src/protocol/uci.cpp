@@ -166,7 +166,9 @@ void FillSearchMoves(Engine* engine, WordReader* words) {
     ++root->end;
   }
   root->count = root->sort_limit = static_cast<int32_t>(root->end - root->begin);
-  engine->limits.searchmoves = 1;
+  // A list that names no legal move restricts nothing: the answer would otherwise be "no
+  // legal moves" in a position that has them.
+  engine->limits.searchmoves = root->count > 0 ? 1 : 0;
 }
 
 void StoreLimit(Engine* engine, int keyword, const char* word) {

@@ -393,9 +393,9 @@ TEST_F(UciHandler, SearchMovesKeepsEachLegalMoveOnce) {
   Handle("position startpos moves e2e4");
   EXPECT_EQ(engine_->limits.searchmoves, 0);
   ResetSearchState(engine_);
+  // A list that names no legal move restricts nothing (the search would find no move).
   Handle("go searchmoves a1a1 xx");
-  EXPECT_EQ(engine_->limits.searchmoves, 1);
-  EXPECT_EQ(engine_->state.plies[0].list.count, 0);
+  EXPECT_EQ(engine_->limits.searchmoves, 0);
 }
 
 TEST_F(UciHandler, DebugCommands) {
