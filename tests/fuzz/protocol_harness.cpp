@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "fuzz_support.h"
+#include "movegen/movelist.h"
 #include "protocol/engine.h"
 #include "protocol/xboard.h"
 #include "search/ttable.h"
@@ -151,8 +153,32 @@ int __wrap__Z5ThinkP6Engine(Engine* engine) {
   ++searches;
   FuzzRequire(AuditPosition(&engine->pos), "position handed to the search");
   before->Take(&engine->pos);
+  const bool restricted = limits.searchmoves != 0;
   const int result = __real__Z5ThinkP6Engine(engine);
   FuzzRequire(before->Compare(&engine->pos), "the search changed the position");
+  // The answer: a legal move whenever the position has one, and its ponder move legal after it.
+  static std::vector<MoveEntry> area(2 * MAX_MOVES);
+  Position* pos = &engine->pos;
+  MoveList legal;
+  InitMoveList(&legal, area.data(), pos);
+  GenerateLegalMoves(&legal);
+  if (result == 0) {
+    if (legal.count != 0) FuzzFail("search", "no move reported in a position with legal moves");
+    return result;
+  }
+  bool found = false;
+  for (const MoveEntry* e = legal.begin; e != legal.end; ++e) found = found || e->move == engine->best_move;
+  if (!found) FuzzFail("search", "best move is not legal" + std::string(restricted ? " (searchmoves)" : ""));
+  if (engine->ponder_move != NULL_MOVE) {
+    SetMove(pos, engine->best_move);
+    MoveList reply;
+    InitMoveList(&reply, legal.end, pos);
+    GenerateLegalMoves(&reply);
+    found = false;
+    for (const MoveEntry* e = reply.begin; e != reply.end; ++e) found = found || e->move == engine->ponder_move;
+    UnsetMove(pos);
+    if (!found) FuzzFail("search", "ponder move is not legal after the best move");
+  }
   return result;
 }
 
