@@ -254,7 +254,8 @@ void AnnounceFeatures(XBoardGame* game) {
   std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Transposition_Table_MB", DEFAULT_HASH_MB);
   std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB);
   std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB);
-  std::printf("feature option=\"%s -check false\"\n", "Debug");
+  // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
+  std::printf("feature option=\"%s -check 0\"\n", "Debug");
   std::printf("feature done=1\n");
 }
 

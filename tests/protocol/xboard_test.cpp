@@ -181,7 +181,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Transposition_Table_MB -spin 32 1 8192\"",
       "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
       "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
-      "feature option=\"Debug -check false\"",
+      "feature option=\"Debug -check 0\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);
