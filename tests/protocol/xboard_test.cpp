@@ -283,7 +283,11 @@ TEST_F(XBoard, LevelSetsTheClocks) {
     std::vector<std::string> lines = engine_.ReadUntil("# Black : ", &found);
     ASSERT_TRUE(found);
     Send("?");  // the budget would take seconds
-    ASSERT_FALSE(ReadMove().empty());
+    std::vector<std::string> end;
+    ASSERT_FALSE(ReadMove(&end).empty());
+    // The statistics block in its XBoard form closes the search.
+    EXPECT_TRUE(AnyStartsWith(end, "# Transposition Table: [Hits "));
+    EXPECT_TRUE(AnyStartsWith(end, "# Quiescence Nodes:    ["));
     EXPECT_TRUE(Contains(lines, c.white));
     EXPECT_TRUE(Contains(lines, std::string(c.white).replace(2, 5, "Black")));
     bool budget_line = false;
@@ -492,11 +496,17 @@ TEST_F(XBoard, MoveNowEndsTheSearchWithAMove) {
   Send("go");
   ASSERT_TRUE(WaitForDepth(2));
   const auto start = Clock::now();
+  Send("ping 21");  // while the engine thinks on its own move, answered after the move
   Send("?");
-  const std::string reply = ReadMove(nullptr, 5000);
+  bool found = false;
+  const auto lines = engine_.ReadUntil("pong 21", &found, 5000);
+  ASSERT_TRUE(found);
   EXPECT_LT(MsSince(start), 3000);
+  ASSERT_GE(lines.size(), 2u);
+  const std::string& move_line = lines[lines.size() - 2];
+  ASSERT_TRUE(StartsWith(move_line, "move ")) << move_line;
   Board board;
-  EXPECT_TRUE(board.Play(reply)) << reply;
+  EXPECT_TRUE(board.Play(move_line.substr(5))) << move_line;
 }
 
 TEST_F(XBoard, FiftyMoveRuleIsClaimed) {
