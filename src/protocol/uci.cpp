@@ -208,7 +208,10 @@ bool SetOption(Engine* engine, WordReader* words) {
     ClearTables(engine);
     return true;
   }
-  if (std::strcmp(name, "Ponder") == 0 || std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
+  // Ponder has no effect and takes none of the words after its name: the scan goes on with
+  // "value", which is no keyword and ends the line. UCI_ShowCurrLine ends the line at once.
+  if (std::strcmp(name, "Ponder") == 0) return true;
+  if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
   const bool known = hash || eval_cache || pawn_cache || std::strcmp(name, "MultiPV") == 0 ||
                      std::strcmp(name, "FEN_Version") == 0 || std::strcmp(name, "Info_Depth") == 0 ||
                      std::strcmp(name, "UCI_Chess960") == 0;

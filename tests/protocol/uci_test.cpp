@@ -248,6 +248,29 @@ TEST_F(UciHandler, Chess960OptionTurnsOnlyItsOwnNotationOff) {
   EXPECT_EQ(Handle("setoption name UCI_Chess960 value true isready"), "readyok\n");
 }
 
+// Which words after the option name each option takes: the scan goes on after them, so a
+// keyword that follows is handled, unless the option ends the line.
+TEST_F(UciHandler, SetOptionConsumesItsOwnWordsOnly) {
+  const struct {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"setoption name Ponder isready", "readyok\n"},  // no value words taken
+      {"setoption name Ponder value true isready", ""},  // "value" is no keyword: the line ends
+      {"setoption name UCI_ShowCurrLine isready", ""},   // the line is done
+      {"setoption name MultiPV value 2 isready", "readyok\n"},
+      {"setoption name FEN_Version value X-FEN isready", "readyok\n"},
+      {"setoption name Info_Depth value 3 isready", "readyok\n"},
+      {"setoption name Clear_Hash isready", "readyok\n"},
+      {"setoption name MultiPV value 11 isready", ""},   // rejected: the line is done
+      {"setoption name Unknown isready", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Handle(c.line), c.output);
+  }
+}
+
 TEST_F(UciHandler, ClearHashAndNewGameEmptyTheTable) {
   REQUIRE_FEATURE(TablesReady());
   REQUIRE_FEATURE(MoveGenReady());
