@@ -45,6 +45,10 @@ struct SearchState {
   MoveEntry entries[ENTRY_AREA];
   SearchPly plies[MAX_PLY];
   SearchStats stats;
+  // Node count of the last progress report. Several check points can fall on one count
+  // (a node handing over to the quiescence search at its own ply, a null move, the root
+  // check after a move's last node), and each count is reported once.
+  int64_t progress_nodes;
 };
 
 struct PvLine {

@@ -20,6 +20,7 @@ void InitSearch(Engine* engine) {
   SearchState* state = &engine->state;
   state->iteration = 0;
   state->stats = SearchStats{};
+  state->progress_nodes = 0;
   state->root_material[WHITE] = engine->pos.material[WHITE];
   state->root_material[BLACK] = engine->pos.material[BLACK];
 }
@@ -106,7 +107,10 @@ void CheckTime(Engine* engine, int ply) {
   const int64_t nodes = engine->state.stats.nodes;
   PollInput(engine);
   if (engine->stopped) AbortSearch(engine, ply);
-  if ((nodes & (PROGRESS_INTERVAL - 1)) == 0) ReportProgress(engine);
+  if ((nodes & (PROGRESS_INTERVAL - 1)) == 0 && nodes != engine->state.progress_nodes) {
+    engine->state.progress_nodes = nodes;
+    ReportProgress(engine);
+  }
 }
 
 int Think(Engine* engine) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "search/root.h"
 #include "search/search_support.h"
 
@@ -226,4 +228,27 @@ TEST(Think, SearchmovesRestrictsTheAnswer) {
   engine->stopped = 0;
   ASSERT_EQ(Think(engine), 1);
   EXPECT_TRUE(engine->best_move == a || engine->best_move == h);
+}
+
+// Several check points can fall on one node count (a node handing over to the quiescence
+// search at its own ply, a null move); the progress line still comes once per count.
+TEST(Think, ProgressIsReportedOncePerNodeCount) {
+  Engine* engine = EngineAt(MIDDLEGAME);
+  engine->protocol = PROTOCOL_UCI;
+  engine->stopped = 0;
+  InitSearch(engine);
+  engine->state.iteration = 3;
+  auto progress_lines = [engine](int64_t nodes, int checks) {
+    engine->state.stats.nodes = nodes;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < checks; ++i) CheckTime(engine, 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    int lines = 0;
+    for (size_t at = 0; (at = out.find("info depth 3 ", at)) != std::string::npos; ++at) ++lines;
+    return lines;
+  };
+  EXPECT_EQ(progress_lines(PROGRESS_INTERVAL, 3), 1);
+  EXPECT_EQ(progress_lines(PROGRESS_INTERVAL + CHECK_INTERVAL, 2), 0);
+  EXPECT_EQ(progress_lines(2 * PROGRESS_INTERVAL, 2), 1);
+  engine->protocol = search_test::SILENT_PROTOCOL;
 }
