@@ -241,3 +241,37 @@ TEST(Search, NodeCountRepeatsFromAnEmptyTable) {
   }
   EXPECT_EQ(counts[0], counts[1]);
 }
+
+// Futility pruning and razoring read the flag that the parent ply left for the move that
+// led here; the root never sets its flag, so ply 1 is never pruned.
+TEST(Search, FutilityAndRazoringFollowTheParentFlag) {
+  struct PruneCase {
+    const char* name;
+    int ply, depth;
+    uint8_t parent_reducible;
+    int64_t futility, razoring;
+  };
+  const PruneCase cases[] = {
+      {"depth 1 below a reducible move", 2, 1, 1, 1, 0},
+      {"depth 2 below a reducible move", 2, 2, 1, 0, 1},
+      {"depth 1 below a check or a recapture", 2, 1, 0, 0, 0},
+      {"depth 2 below a check or a recapture", 2, 2, 0, 0, 0},
+      {"ply 1: the root's flag stays clear", 1, 1, 0, 0, 0},
+  };
+  for (const PruneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Black, a queen down, stands far below beta 0; with no material it gets no null move.
+    Engine* engine = EngineAt("4k3/8/8/8/8/8/8/3QK3 b - - 0 1");
+    PrepareRoot(engine);
+    SearchPly* plies = engine->state.plies;
+    InitMoveList(&plies[1].list, plies[0].list.end, &engine->pos);
+    plies[c.ply - 1].reducible = c.parent_reducible;
+    EXPECT_LT(SearchZW(0, c.ply, c.depth, engine), 0);
+    EXPECT_EQ(engine->state.stats.futility_prunes, c.futility);
+    EXPECT_EQ(engine->state.stats.razor_prunes, c.razoring);
+    EXPECT_EQ(engine->state.stats.null_tries, 0);
+    // A pruned node hands over before it generates its moves.
+    EXPECT_EQ(plies[c.ply].list.count == 0, c.futility + c.razoring > 0);
+    plies[c.ply - 1].reducible = 0;
+  }
+}
