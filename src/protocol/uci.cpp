@@ -162,7 +162,9 @@ void FillSearchMoves(Engine* engine, WordReader* words) {
     const Move m = LegalMoveFromText(engine, word, &legal);
     if (m == NO_MOVE || ListContains(root, m)) continue;
     root->end->move = m;
-    root->end->score = 0;
+    // As in a generated root list, the first entry keeps the sentinel score that
+    // InitMoveList wrote (the first iteration searches it last) and the others start at 0.
+    if (root->end != root->begin) root->end->score = 0;
     ++root->end;
   }
   root->count = root->sort_limit = static_cast<int32_t>(root->end - root->begin);

@@ -412,6 +412,9 @@ TEST_F(UciHandler, SearchMovesKeepsEachLegalMoveOnce) {
   EXPECT_EQ(root.picked, 0);
   EXPECT_EQ(MoveText(root.begin[0].move, &engine_->pos), "e2e4");
   EXPECT_EQ(MoveText(root.begin[1].move, &engine_->pos), "g1f3");
+  // Ordering keys as a generated root list has them: the sentinel first, then zeros.
+  EXPECT_EQ(root.begin[0].score, NO_SCORE);
+  EXPECT_EQ(root.begin[1].score, 0);
   // A list read for one position is no list for another.
   Handle("position startpos moves e2e4");
   EXPECT_EQ(engine_->limits.searchmoves, 0);
