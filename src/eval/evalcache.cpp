@@ -24,21 +24,14 @@ void EvalCacheStore(EvalCache* cache, const Position* pos, int32_t value) {
 int EvalCacheAllocate(EvalCache* cache, int mb) {
   EvalCacheFree(cache);
   cache->size_mb = mb;
-  const int64_t count = CacheSlotCount(mb, sizeof(EvalCacheEntry));
-  if (count > (int64_t{1} << 30)) {
-    cache->entry_count = 0;
-    cache->mask = 0;
-    return 0;
-  }
-  cache->entry_count = static_cast<int32_t>(count);
-  cache->mask = static_cast<uint32_t>(count - 1);
-  cache->entries = static_cast<EvalCacheEntry*>(AllocateSlots(count, sizeof(EvalCacheEntry)));
+  cache->entries = static_cast<EvalCacheEntry*>(
+      AllocateTableSlots(mb, sizeof(EvalCacheEntry), int64_t{1} << 30, &cache->entry_count, &cache->mask));
   return cache->entries != nullptr;
 }
 
 void EvalCacheClear(EvalCache* cache) {
   if (cache->entries == nullptr) return;
-  std::memset(static_cast<void*>(cache->entries), 0, static_cast<size_t>(cache->entry_count) * sizeof(EvalCacheEntry));
+  ClearSlots(cache->entries, cache->entry_count, sizeof(EvalCacheEntry));
 }
 
 void EvalCacheFree(EvalCache* cache) {

@@ -50,21 +50,14 @@ const PawnInfo* GetPawnInfo(Engine* engine) {
 int PawnCacheAllocate(PawnCache* cache, int mb) {
   PawnCacheFree(cache);
   cache->size_mb = mb;
-  const int64_t count = CacheSlotCount(mb, sizeof(PawnInfo));
-  if (count > (int64_t{1} << 30)) {
-    cache->entry_count = 0;
-    cache->mask = 0;
-    return 0;
-  }
-  cache->entry_count = static_cast<int32_t>(count);
-  cache->mask = static_cast<uint32_t>(count - 1);
-  cache->entries = static_cast<PawnInfo*>(AllocateSlots(count, sizeof(PawnInfo)));
+  cache->entries = static_cast<PawnInfo*>(
+      AllocateTableSlots(mb, sizeof(PawnInfo), int64_t{1} << 30, &cache->entry_count, &cache->mask));
   return cache->entries != nullptr;
 }
 
 void PawnCacheClear(PawnCache* cache) {
   if (cache->entries == nullptr) return;
-  std::memset(static_cast<void*>(cache->entries), 0, static_cast<size_t>(cache->entry_count) * sizeof(PawnInfo));
+  ClearSlots(cache->entries, cache->entry_count, sizeof(PawnInfo));
 }
 
 void PawnCacheFree(PawnCache* cache) {

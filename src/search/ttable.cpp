@@ -51,25 +51,35 @@ void FreeSlots(void* slots, int64_t count, int64_t slot_bytes) {
   munmap(slots, bytes);
 }
 
+void* AllocateTableSlots(int mb, int64_t slot_bytes, int64_t max_count, int32_t* count, uint32_t* mask) {
+  *count = 0;
+  *mask = 0;
+  const int64_t slots = CacheSlotCount(mb, slot_bytes);
+  if (slots > max_count) return nullptr;
+  void* storage = AllocateSlots(slots, slot_bytes);
+  if (storage == nullptr) return nullptr;
+  *count = static_cast<int32_t>(slots);
+  *mask = static_cast<uint32_t>(slots - 1);
+  return storage;
+}
+
+void ClearSlots(void* slots, int64_t count, int64_t slot_bytes) {
+  size_t bytes = 0;
+  if (slots != nullptr && SlotBytes(count, slot_bytes, &bytes)) std::memset(slots, 0, bytes);
+}
+
 int TTableAllocate(TTable* table, int mb) {
   TTableFree(table);
   table->size_mb = mb;
   table->used = 0;
-  const int64_t count = CacheSlotCount(mb, sizeof(TTBucket));
-  if (count > MAX_BUCKETS) {
-    table->bucket_count = 0;
-    table->mask = 0;
-    return 0;
-  }
-  table->bucket_count = static_cast<int32_t>(count);
-  table->mask = static_cast<uint32_t>(count - 1);
-  table->buckets = static_cast<TTBucket*>(AllocateSlots(count, sizeof(TTBucket)));
+  table->buckets = static_cast<TTBucket*>(
+      AllocateTableSlots(mb, sizeof(TTBucket), MAX_BUCKETS, &table->bucket_count, &table->mask));
   return table->buckets != nullptr;
 }
 
 void TTableClear(TTable* table) {
   if (table->buckets == nullptr) return;
-  std::memset(static_cast<void*>(table->buckets), 0, static_cast<size_t>(table->bucket_count) * sizeof(TTBucket));
+  ClearSlots(table->buckets, table->bucket_count, sizeof(TTBucket));
   table->used = 0;
 }
 
