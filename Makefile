@@ -12,7 +12,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing
+.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz
 
 all: build
 
@@ -59,3 +59,9 @@ cecp-games: build
 # How fast stop and a spent budget are obeyed, and the depth reached in 5 seconds.
 search-timing: build
 	@python3 tests/tools/search_timing.py --binary $(BUILD_DIR)/zarn
+
+# libFuzzer targets (clang, ASan and UBSan) for FEN, move text, UCI and XBoard lines;
+# FUZZ_SECONDS per target (default 60). Installs clang's fuzzer runtime when it is missing.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) sh tools/fuzz.sh
