@@ -12,7 +12,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz
+.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games
 
 all: build
 
@@ -34,7 +34,7 @@ asan:
 		ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz
 
 # Deep move-generation suite (about half a minute); not part of `make test`.
 perft-deep: build
@@ -65,3 +65,8 @@ search-timing: build
 FUZZ_SECONDS ?= 60
 fuzz:
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) sh tools/fuzz.sh
+
+# Random legal games at length: RANDOM_GAMES from the standard start and as many from Chess960 starts.
+RANDOM_GAMES ?= 5000
+random-games: build
+	@ZARN_RANDOM_GAMES=$(RANDOM_GAMES) ./$(BUILD_DIR)/zarn_tests --gtest_filter='RandomGames.*'

@@ -49,7 +49,7 @@ const char* DebugPrefix(const Engine* engine) { return engine->protocol == PROTO
 // stop (or ponderhit): keep serving commands until then. End of input is quit.
 void WaitForStop(Engine* engine) {
   while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
-    if (!ReadInputLine(engine->input_line, INPUT_LINE_SIZE)) QuitEngine(engine);
+    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
     if (engine->protocol == PROTOCOL_UCI)
       HandleUciLine(engine);
     else if (engine->protocol == PROTOCOL_XBOARD)
