@@ -16,22 +16,26 @@ endif
 
 all: build
 
+# When GoogleTest can be neither found nor fetched, the engine is still built, without tests
+# (and `make test` then fails, since it finds none).
 build:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZARN_TESTS=ON $(CMAKE_FLAGS) >/dev/null || \
+	  { echo "GoogleTest not available: building the engine without tests" >&2; \
+	    cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZARN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null; }
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 run: build
 	@./$(BUILD_DIR)/zarn
 
 test: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # Tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
 	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS) -- --no-print-directory
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+		ctest --test-dir $(ASAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz
