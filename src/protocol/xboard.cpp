@@ -301,7 +301,8 @@ void CommandUsermove(Engine* engine, XBoardGame* game, const char* word) {
   game->expected_move = 0;
   if (game->mode != XBOARD_MODE_ANALYZE && !game->force) game->mode = XBOARD_MODE_THINK;
   SetMove(pos, move);
-  if (ClaimDraw(game)) {
+  // Analysis goes on through a drawn position: the GUI still shows it and may take moves back.
+  if (ClaimDraw(game) && game->mode != XBOARD_MODE_ANALYZE) {
     game->mode = XBOARD_MODE_WAIT;
     engine->stopped = 1;
   }
@@ -459,6 +460,7 @@ void HandleXBoardLine(Engine* engine) {
       std::printf("pong %d\n", static_cast<int>(n));
     } else {
       game->ping = static_cast<int32_t>(n);
+      game->ping_pending = 1;
     }
   } else if (Is(command, "draw") || Is(command, "random") || Is(command, "bk") || Is(command, "computer") ||
              Is(command, "name") || Is(command, "rating") || Is(command, "accepted") || Is(command, ".")) {
@@ -524,6 +526,12 @@ void HandleXBoardLine(Engine* engine) {
     game->hard = 1;
   } else if (Is(command, "easy")) {
     game->hard = 0;
+    // Pondering off means now, not after the running ponder search.
+    if (game->mode == XBOARD_MODE_PONDER) {
+      engine->stopped = 1;
+      game->expected_move = 0;
+      game->mode = XBOARD_MODE_WAIT;
+    }
   } else if (Is(command, "post")) {
     game->nopost = 0;
   } else if (Is(command, "nopost")) {
@@ -566,8 +574,9 @@ void XBoardLoop(Engine* engine, int have_first_line) {
   }
 
   for (;;) {
-    if (game->ping != 0) std::printf("pong %d\n", game->ping);
+    if (game->ping_pending) std::printf("pong %d\n", game->ping);
     game->ping = 0;
+    game->ping_pending = 0;
     switch (game->mode) {
       case XBOARD_MODE_THINK:
         if (!RoomForGameMove(&game->position)) {

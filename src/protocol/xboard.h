@@ -50,6 +50,7 @@ struct XBoardGame {
   int32_t sd_depth;     // depth limit from sd, 0 when none
   int64_t clock_start;  // ClockMs when the running clock last started
   uint8_t searching;    // a search of this front end is running
+  uint8_t ping_pending;  // a ping waits for its pong: "ping 0" is a ping too
   uint8_t fischerandom;
   // Moves checked by commands that arrive during a search: never the search's own area.
   MoveEntry entries[MAX_MOVES];

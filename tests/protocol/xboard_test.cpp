@@ -242,10 +242,13 @@ TEST_F(XBoard, UnknownAndUnusedCommandsGetTheUnknownCommandError) {
 
 TEST_F(XBoard, PingIsAnsweredWithPong) {
   Handshake();
-  Send("ping 7");
-  std::string line;
-  ASSERT_TRUE(engine_.ReadLine(&line));
-  EXPECT_EQ(line, "pong 7");
+  // Any number is a ping, 0 included: a GUI waits for its pong.
+  for (const std::string number : {"7", "0", "-3"}) {
+    Send("ping " + number);
+    std::string line;
+    ASSERT_TRUE(engine_.ReadLine(&line));
+    EXPECT_EQ(line, "pong " + number);
+  }
 }
 
 TEST_F(XBoard, RejectedEssentialFeatureIsReportedOthersAreSilent) {
@@ -491,6 +494,28 @@ TEST_F(XBoard, AnalysisStaysOnAcrossAMate) {
   Sync(3);
 }
 
+// A draw claim during analysis does not end it: taking the move back is analysed again.
+TEST_F(XBoard, AnalysisGoesOnAfterARepetitionClaim) {
+  StartGame();
+  Send("force");
+  Send("analyze");
+  ASSERT_TRUE(WaitForDepth(2));
+  for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"}) {
+    Send(std::string("usermove ") + m);
+  }
+  ASSERT_TRUE(Contains(Sync(1), "1/2-1/2 {Draw by repetition}"));
+  Send("undo");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(WaitForDepth(2, &seen, 5000));
+  const auto pv = ThinkingPv(seen.back());
+  ASSERT_FALSE(pv.empty());
+  Board board;  // the start position with three knight trips: Black to move
+  for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) ASSERT_TRUE(board.Play(m));
+  EXPECT_NE(board.Legal(pv[0]), 0u) << seen.back();
+  Send("exit");
+  EXPECT_FALSE(AnyStartsWith(Sync(2, 3000), "move "));
+}
+
 TEST_F(XBoard, MoveNowEndsTheSearchWithAMove) {
   StartGame("level 0 60 0");  // an hour: the budget alone would take minutes
   Send("go");
@@ -683,6 +708,23 @@ TEST_F(XBoardPonder, PonderMissStartsANewSearch) {
   ASSERT_FALSE(other.empty());
   Send("usermove " + other);
   ASSERT_TRUE(board_.Play(other));
+  std::vector<std::string> lines;
+  const std::string second = ReadMove(&lines);
+  EXPECT_TRUE(board_.Play(second)) << second;
+  bool restarted = false;
+  for (const auto& l : lines) restarted = restarted || ThinkingDepth(l) == 1;
+  EXPECT_TRUE(restarted);
+}
+
+// "easy" turns pondering off at once; the next user move gets a search of its own.
+TEST_F(XBoardPonder, EasyStopsPondering) {
+  std::string reply, hint;
+  PlayIntoPonder(&reply, &hint);
+  Send("easy");
+  EXPECT_FALSE(AnyStartsWith(Sync(5, 3000), "move "));
+  EXPECT_TRUE(Sync(6, 1000).empty());  // waiting, not pondering
+  Send("usermove " + hint);
+  ASSERT_TRUE(board_.Play(hint));
   std::vector<std::string> lines;
   const std::string second = ReadMove(&lines);
   EXPECT_TRUE(board_.Play(second)) << second;
