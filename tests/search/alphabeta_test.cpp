@@ -9,19 +9,9 @@
 using search_test::EngineAt;
 using search_test::FindMove;
 using search_test::IsLegal;
+using search_test::PrepareRoot;
 
 namespace {
-
-// The root list and the per-search counters, as Think prepares them, so that a tree node at
-// ply 1 can be searched directly.
-void PrepareRoot(Engine* engine) {
-  engine->stopped = 0;  // a check point aborts a stopped search
-  InitSearch(engine);
-  ClearPvLines(engine);
-  MoveList* root = &engine->state.plies[0].list;
-  InitMoveList(root, engine->state.entries, &engine->pos);
-  GenerateLegalMoves(root);
-}
 
 void PlayMoves(Engine* engine, std::initializer_list<const char*> moves) {
   for (const char* text : moves) {

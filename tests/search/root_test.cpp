@@ -7,19 +7,8 @@
 using search_test::EngineAt;
 using search_test::FindMove;
 using search_test::IsLegal;
+using search_test::PrepareRoot;
 
-namespace {
-
-void PrepareRoot(Engine* engine) {
-  engine->stopped = 0;  // a check point aborts a stopped search
-  InitSearch(engine);
-  ClearPvLines(engine);
-  MoveList* root = &engine->state.plies[0].list;
-  InitMoveList(root, engine->state.entries, &engine->pos);
-  GenerateLegalMoves(root);
-}
-
-}  // namespace
 
 TEST(Root, ClearPvLinesResetsAllTen) {
   Engine* engine = EngineAt("4k3/8/8/8/8/8/8/4K3 w - - 0 1");

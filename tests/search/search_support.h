@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "movegen/movelist.h"
 #include "protocol/engine.h"
+#include "search/root.h"
 #include "search/think.h"
 #include "support/init.h"
 
@@ -99,6 +100,17 @@ inline ::testing::AssertionResult SamePosition(const Position& a, const Position
     if (a.history[i].move != b.history[i].move || a.history[i].poskey != b.history[i].poskey)
       return ::testing::AssertionFailure() << "history differs at " << i;
   return ::testing::AssertionSuccess();
+}
+
+// The root list and the per-search counters, as Think prepares them, so that a tree node at
+// ply 1 can be searched directly.
+inline void PrepareRoot(Engine* engine) {
+  engine->stopped = 0;  // a check point aborts a stopped search
+  InitSearch(engine);
+  ClearPvLines(engine);
+  MoveList* root = &engine->state.plies[0].list;
+  InitMoveList(root, engine->state.entries, &engine->pos);
+  GenerateLegalMoves(root);
 }
 
 }  // namespace search_test
