@@ -9,6 +9,7 @@
 
 #include "board/attacks.h"
 #include "support/init.h"
+#include "support/squares.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ class AttackTables : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitEngineTablesOnce(); }
 };
-
-Bitboard Squares(std::initializer_list<int> squares) {
-  Bitboard b = 0;
-  for (int s : squares) b |= SquareBit(s);
-  return b;
-}
 
 // Reference: walk each ray square by square on the full board.
 Bitboard RayWalk(int s, int k, Bitboard occ) {

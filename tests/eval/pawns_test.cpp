@@ -8,14 +8,9 @@
 #include "board/fen.h"
 #include "protocol/engine.h"
 #include "support/init.h"
+#include "support/squares.h"
 
 namespace {
-
-Bitboard Squares(std::initializer_list<int> squares) {
-  Bitboard b = 0;
-  for (int s : squares) b |= SquareBit(s);
-  return b;
-}
 
 Bitboard Files(const std::string& files) {
   Bitboard b = 0;

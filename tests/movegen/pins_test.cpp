@@ -3,6 +3,7 @@
 #include "board/position_checks.h"
 #include "movegen/pins.h"
 #include "support/init.h"
+#include "support/squares.h"
 
 namespace {
 
@@ -10,12 +11,6 @@ class Pins : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitEngineTablesOnce(); }
 };
-
-Bitboard Squares(std::initializer_list<int> squares) {
-  Bitboard b = 0;
-  for (int s : squares) b |= SquareBit(s);
-  return b;
-}
 
 }  // namespace
 
