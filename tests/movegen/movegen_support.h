@@ -15,6 +15,7 @@
 #include "movegen/pins.h"
 #include "protocol/notation.h"
 #include "support/init.h"
+#include "support/legal_moves.h"
 
 // One position and an entry area deep enough for every ply a test walks.
 struct Board {
@@ -31,14 +32,7 @@ struct Board {
   }
 
   // The legal moves of the position in generation order.
-  std::vector<Move> Legal() {
-    MoveList list;
-    InitMoveList(&list, area.data(), pos.get());
-    GenerateLegalMoves(&list);
-    std::vector<Move> out;
-    for (const MoveEntry* e = list.begin; e != list.end; ++e) out.push_back(e->move);
-    return out;
-  }
+  std::vector<Move> Legal() { return LegalMoves(pos.get()); }
 
   std::string Text(Move m, int kind = FEN_STANDARD) const {
     char text[8];

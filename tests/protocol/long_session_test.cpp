@@ -19,6 +19,7 @@
 #include "protocol/notation.h"
 #include "support/engine_process.h"
 #include "support/init.h"
+#include "support/legal_moves.h"
 #include "support/position_audit.h"
 
 namespace {
@@ -28,7 +29,6 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 // A position of the library beside the engine's, to check what the engine answers.
 struct Game {
   std::unique_ptr<Position> pos{new Position{}};
-  std::vector<MoveEntry> area = std::vector<MoveEntry>(2 * MAX_MOVES);
   std::vector<std::string> moves;
 
   Game() {
@@ -36,14 +36,7 @@ struct Game {
     SetStartPosition(pos.get());
   }
 
-  std::vector<Move> Legal() {
-    MoveList list;
-    InitMoveList(&list, area.data(), pos.get());
-    GenerateLegalMoves(&list);
-    std::vector<Move> out;
-    for (const MoveEntry* e = list.begin; e != list.end; ++e) out.push_back(e->move);
-    return out;
-  }
+  std::vector<Move> Legal() { return LegalMoves(pos.get()); }
 
   std::string Text(Move m) const {
     char text[8];

@@ -18,6 +18,7 @@
 #include "protocol/notation.h"
 #include "search/ttable.h"
 #include "support/init.h"
+#include "support/legal_moves.h"
 
 namespace protocol_test {
 
@@ -33,16 +34,6 @@ inline std::string FenOf(const Position* pos) {
   char text[FEN_BUFFER_SIZE];
   WriteFen(pos, text);
   return text;
-}
-
-inline std::vector<Move> LegalMoves(Position* pos) {
-  static MoveEntry entries[MAX_MOVES];
-  MoveList list;
-  InitMoveList(&list, entries, pos);
-  GenerateLegalMoves(&list);
-  std::vector<Move> moves;
-  for (const MoveEntry* e = list.begin; e != list.end; ++e) moves.push_back(e->move);
-  return moves;
 }
 
 inline std::string MoveText(Move m, const Position* pos, int kind = FEN_STANDARD) {
