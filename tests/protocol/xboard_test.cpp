@@ -623,6 +623,17 @@ class XBoardPonder : public XBoard {
     // Let the ponder search get past its first iterations.
     ASSERT_TRUE(WaitForDepth(3));
   }
+  // Plays the user move and expects a legal engine move from a search that began at depth 1.
+  void ExpectFreshSearchAfter(const std::string& move) {
+    Send("usermove " + move);
+    ASSERT_TRUE(board_.Play(move));
+    std::vector<std::string> lines;
+    const std::string second = ReadMove(&lines);
+    EXPECT_TRUE(board_.Play(second)) << second;
+    bool restarted = false;
+    for (const auto& l : lines) restarted = restarted || ThinkingDepth(l) == 1;
+    EXPECT_TRUE(restarted);
+  }
   Board board_;
 };
 
@@ -706,14 +717,7 @@ TEST_F(XBoardPonder, PonderMissStartsANewSearch) {
     if (board_.Legal(text) != board_.Legal(hint)) other = text;
   }
   ASSERT_FALSE(other.empty());
-  Send("usermove " + other);
-  ASSERT_TRUE(board_.Play(other));
-  std::vector<std::string> lines;
-  const std::string second = ReadMove(&lines);
-  EXPECT_TRUE(board_.Play(second)) << second;
-  bool restarted = false;
-  for (const auto& l : lines) restarted = restarted || ThinkingDepth(l) == 1;
-  EXPECT_TRUE(restarted);
+  ExpectFreshSearchAfter(other);
 }
 
 // "easy" turns pondering off at once; the next user move gets a search of its own.
@@ -723,14 +727,7 @@ TEST_F(XBoardPonder, EasyStopsPondering) {
   Send("easy");
   EXPECT_FALSE(AnyStartsWith(Sync(5, 3000), "move "));
   EXPECT_TRUE(Sync(6, 1000).empty());  // waiting, not pondering
-  Send("usermove " + hint);
-  ASSERT_TRUE(board_.Play(hint));
-  std::vector<std::string> lines;
-  const std::string second = ReadMove(&lines);
-  EXPECT_TRUE(board_.Play(second)) << second;
-  bool restarted = false;
-  for (const auto& l : lines) restarted = restarted || ThinkingDepth(l) == 1;
-  EXPECT_TRUE(restarted);
+  ExpectFreshSearchAfter(hint);
 }
 
 TEST_F(XBoardPonder, ForceStopsPonderingWithoutAMove) {
