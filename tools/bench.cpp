@@ -11,16 +11,14 @@
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "protocol/engine.h"
 #include "search/alphabeta.h"
+#include "search/engine.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
 namespace {
 
 constexpr uint64_t BENCH_SEED = 0x42454E4348ull;  // "BENCH"
-// Reports print nothing under a protocol number other than UCI's and XBoard's.
-constexpr int SILENT_PROTOCOL = 0;
 
 struct BenchPosition {
   const char* fen;
@@ -78,7 +76,7 @@ int main() {
   if (pipe(fds) == 0) dup2(fds[0], 0);
 
   Engine* engine = CreateEngine();
-  ResetEngine(engine, SILENT_PROTOCOL);
+  ResetEngine(engine);
   AllocateTables(engine);
 
   int64_t total_nodes = 0;

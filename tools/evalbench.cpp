@@ -23,7 +23,7 @@
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "protocol/engine.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
   InitAttackTables();
   InitZobristKeys();
   Engine* engine = CreateEngine();
-  ResetEngine(engine, PROTOCOL_UCI);
+  ResetEngine(engine);
   AllocateTables(engine);
   if (engine->eval_cache.entries == nullptr || engine->pawn_cache.entries == nullptr) {
     std::fprintf(stderr, "evalbench: could not allocate the caches\n");

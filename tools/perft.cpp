@@ -20,9 +20,9 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
-#include "protocol/notation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "movegen/enpassant.h"
+#include "board/enpassant.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/display.h"
+#include "board/notation.h"
 #include "core/check.h"
-#include "protocol/display.h"
-#include "protocol/notation.h"
 
 // Pure and kept out of line: SetMove checks both keys, and its second call to this function
 // is then the value of the first, taken inside CalculatePositionKey.

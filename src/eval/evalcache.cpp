@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/ttable.h"
+#include "core/slots.h"
 
 static_assert(sizeof(EvalCacheEntry) == 16);
 

@@ -6,7 +6,6 @@
 #include "core/bitops.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "protocol/engine.h"
 
 // b1, d1, ..., a2, c2, ...: the light squares (a1 is dark). The bishop-and-knight
 // ending keys its corner table on whether the bishop stands on one of these.
@@ -100,9 +99,9 @@ static inline int BareKingEnding(const Position* pos, int32_t material_score, in
   return 1;
 }
 
-int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) {
-  const Position* pos = &engine->pos;
-  SearchStats* stats = &engine->state.stats;
+int32_t Evaluate(const EvalContext& ctx, int32_t alpha, int32_t beta) {
+  const Position* pos = ctx.pos;
+  EvalCounters* stats = ctx.counters;
   ++stats->eval_calls;
 
   // Lazy exit on material alone, unless the window covers both mate ranges.
@@ -113,14 +112,14 @@ int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) {
   }
 
   int32_t cached;
-  if (EvalCacheQuery(&engine->eval_cache, pos, &cached)) {
+  if (EvalCacheQuery(ctx.eval_cache, pos, &cached)) {
     ++stats->eval_cache_hits;
     return ForSideToMove(pos, cached);
   }
 
   int32_t s;
   if (BareKingEnding(pos, material_score, &s)) {
-    EvalCacheStore(&engine->eval_cache, pos, s);
+    EvalCacheStore(ctx.eval_cache, pos, s);
     return ForSideToMove(pos, s);
   }
 
@@ -139,7 +138,7 @@ int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) {
   const int b_bishop_count = CountSquares(pos->pieces[BLACK][BISHOP]);
 
   s = material_score + pos->posq[WHITE] - pos->posq[BLACK];
-  const PawnInfo* p = GetPawnInfo(engine);
+  const PawnInfo* p = GetPawnInfo(ctx.pawn_cache, pos, stats);
 
   // Rooks on open and half-open files.
   s += 16 * CountSquares(w_rooks & p->open_files) + 8 * CountSquares(w_rooks & p->half_open_white);
@@ -218,6 +217,6 @@ int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) {
          (5 << CountSquares(z & p->half_open_white));
   }
 
-  EvalCacheStore(&engine->eval_cache, pos, s);
+  EvalCacheStore(ctx.eval_cache, pos, s);
   return ForSideToMove(pos, s);
 }

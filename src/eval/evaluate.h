@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-struct Engine;
+#include "eval/context.h"
 
-int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta);
+int32_t Evaluate(const EvalContext& ctx, int32_t alpha, int32_t beta);

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "protocol/engine.h"
-#include "search/ttable.h"
+#include "core/slots.h"
 
 // Bitboard of every square of the files in an 8-bit file set.
 static inline Bitboard FilesOf(int file_set) { return FillNorth(static_cast<Bitboard>(file_set & 0xFF)); }
@@ -27,10 +26,8 @@ void ComputePawnInfo(const Position* pos, PawnInfo* info) {
   info->half_open_black = FilesOf(fw & ~fb);
 }
 
-const PawnInfo* GetPawnInfo(Engine* engine) {
-  const Position* pos = &engine->pos;
-  PawnCache* cache = &engine->pawn_cache;
-  ++engine->state.stats.pawn_eval_calls;
+const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
+  ++counters->pawn_eval_calls;
   if (cache->entries == nullptr) {
     ComputePawnInfo(pos, &cache->scratch);
     return &cache->scratch;
@@ -40,7 +37,7 @@ const PawnInfo* GetPawnInfo(Engine* engine) {
   // Key 0 (no pawns, no en-passant square) is also the mark of an unused slot, whose
   // all-zero record would show no open file: such lookups are always computed.
   if (slot->pawnkey == key && key != 0) {
-    ++engine->state.stats.pawn_cache_hits;
+    ++counters->pawn_cache_hits;
     return slot;
   }
   ComputePawnInfo(pos, slot);

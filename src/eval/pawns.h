@@ -2,8 +2,7 @@
 #pragma once
 
 #include "board/position.h"
-
-struct Engine;
+#include "eval/context.h"
 
 struct PawnInfo {
   uint64_t pawnkey;
@@ -47,8 +46,9 @@ inline constexpr Bitboard OccludedFillSouth(Bitboard g, Bitboard p) {
 
 // Computes the record for the pawns of pos from scratch (no cache), pawnkey included.
 void ComputePawnInfo(const Position* pos, PawnInfo* info);
-// The record for the pawns of the engine's position, valid until the next call.
-const PawnInfo* GetPawnInfo(Engine* engine);
+// The record for the pawns of pos from the cache (computed into it on a miss), valid until
+// the next call.
+const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters);
 int PawnCacheAllocate(PawnCache* cache, int mb);
 void PawnCacheClear(PawnCache* cache);
 void PawnCacheFree(PawnCache* cache);

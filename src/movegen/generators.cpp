@@ -9,7 +9,7 @@
 #include <array>
 
 #include "board/attacks.h"
-#include "movegen/enpassant.h"
+#include "board/enpassant.h"
 #include "movegen/pins.h"
 
 namespace {

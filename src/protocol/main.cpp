@@ -1,5 +1,5 @@
 // Program entry: prepare the tables, then speak UCI until quit or end of input.
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
 #include "protocol/uci.h"
 #include "protocol/xboard.h"
 
@@ -7,5 +7,5 @@ int main() {
   InitProgram();
   // Only the XBoard entry ignores the interrupt signal.
   xboard_ignore_interrupt = false;
-  UciLoop(CreateEngine());
+  UciLoop(CreateFrontEnd());
 }

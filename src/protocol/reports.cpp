@@ -3,9 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "protocol/engine.h"
-#include "protocol/notation.h"
-#include "protocol/xboard.h"
+#include "board/notation.h"
+#include "protocol/frontend.h"
+#include "protocol/input.h"
+#include "protocol/uci.h"
+#include "search/engine.h"
 #include "search/ttable.h"
 
 namespace {
@@ -54,26 +56,62 @@ void PrintScoreLine(Engine* engine, const PvLine* line, int k) {
   std::printf("\n");
 }
 
+class UciSearchHost final : public SearchHost {
+ public:
+  void ReportCurrMove(Engine& engine, Move move, int ordinal) override;
+  void ReportProgress(Engine& engine) override;
+  void ReportIteration(Engine& engine) override;
+  void ReportStatistics(Engine& engine) override;
+  void ReportBestMove(Engine& engine, Move best, Move ponder) override;
+  void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "info string"); }
+  void PollInput(Engine& engine) override;
+  void WaitForCommand(Engine& engine) override;
+};
+
 }  // namespace
 
-void ReportCurrMove(Engine* engine, Move move, int ordinal) {
-  if (engine->protocol != PROTOCOL_UCI || engine->state.iteration < engine->info_depth) return;
+SearchHost* UciHost() {
+  static UciSearchHost host;
+  return &host;
+}
+
+void PrintTimeAllocation(const Engine& engine, const char* prefix) {
+  const SearchLimits& limits = engine.limits;
+  std::printf("%s Time allocation:\n", prefix);
+  std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, limits.budget, limits.reserve, limits.movestogo);
+  std::printf("%s White : %d / %d\n", prefix, limits.wtime, limits.winc);
+  std::printf("%s Black : %d / %d\n", prefix, limits.btime, limits.binc);
+}
+
+void UciSearchHost::PollInput(Engine& engine) {
+  FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+  if (!InputWaiting()) return;
+  if (!ReadInputLine(front_end->input_line, sizeof front_end->input_line)) QuitEngine(front_end);
+  HandleUciLine(front_end);
+}
+
+void UciSearchHost::WaitForCommand(Engine& engine) {
+  FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+  if (!ReadInputLine(front_end->input_line, sizeof front_end->input_line)) QuitEngine(front_end);
+  HandleUciLine(front_end);
+}
+
+void UciSearchHost::ReportCurrMove(Engine& e, Move move, int ordinal) {
+  Engine* engine = &e;
+  if (engine->state.iteration < engine->info_depth) return;
   std::printf("info currmovenumber %d currmove ", ordinal);
   PrintMove(stdout, move, &engine->pos, engine->fen_version);
   std::printf("\n");
 }
 
-void ReportProgress(Engine* engine) {
-  if (engine->protocol != PROTOCOL_UCI || engine->state.iteration < engine->info_depth) return;
+void UciSearchHost::ReportProgress(Engine& e) {
+  Engine* engine = &e;
+  if (engine->state.iteration < engine->info_depth) return;
   PrintProgressLine(engine);
 }
 
-void ReportIteration(Engine* engine) {
-  if (engine->protocol == PROTOCOL_XBOARD) {
-    XBoardReportIteration(engine);
-    return;
-  }
-  if (engine->protocol != PROTOCOL_UCI) return;
+void UciSearchHost::ReportIteration(Engine& e) {
+  Engine* engine = &e;
   PrintProgressLine(engine);
   const int lines = engine->multi_pv < PV_LINES ? engine->multi_pv : PV_LINES;
   for (int k = 0; k < lines; ++k) {
@@ -83,12 +121,8 @@ void ReportIteration(Engine* engine) {
   }
 }
 
-void ReportStatistics(Engine* engine) {
-  if (engine->protocol == PROTOCOL_XBOARD) {
-    XBoardReportStatistics(engine);
-    return;
-  }
-  if (engine->protocol != PROTOCOL_UCI) return;
+void UciSearchHost::ReportStatistics(Engine& e) {
+  Engine* engine = &e;
   const SearchStats& s = engine->state.stats;
   const int64_t n = s.nodes;
   std::printf("info string Transposition Table: [Hits %" PRId64 " (%.2f%%) | Moves %" PRId64
@@ -111,12 +145,8 @@ void ReportStatistics(Engine* engine) {
   std::printf("info string Quiescence Nodes:    [%" PRId64 " (%.2f%%)]\n", s.qnodes, Percent(s.qnodes, n));
 }
 
-void ReportBestMove(Engine* engine, Move best, Move ponder) {
-  if (engine->protocol == PROTOCOL_XBOARD) {
-    XBoardReportBestMove(engine, best, ponder);
-    return;
-  }
-  if (engine->protocol != PROTOCOL_UCI) return;
+void UciSearchHost::ReportBestMove(Engine& e, Move best, Move /*ponder*/) {
+  Engine* engine = &e;
   std::printf("bestmove ");
   if (best == NULL_MOVE) {
     std::printf("0000");

@@ -1,12 +1,11 @@
-// Search reports in UCI or XBoard form, chosen by engine->protocol.
+// The UCI forms of the search reports, and the UCI front end's host of the search.
 #pragma once
 
-#include "core/types.h"
+#include "search/host.h"
 
 struct Engine;
 
-void ReportCurrMove(Engine* engine, Move move, int ordinal);
-void ReportProgress(Engine* engine);
-void ReportIteration(Engine* engine);
-void ReportStatistics(Engine* engine);
-void ReportBestMove(Engine* engine, Move best, Move ponder);
+// Serves only engines that are FrontEnds: it reads their input line.
+SearchHost* UciHost();
+// The debug-mode time allocation lines, each after prefix ("info string" or "#").
+void PrintTimeAllocation(const Engine& engine, const char* prefix);

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/display.h"
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "movegen/movelist.h"
-#include "protocol/display.h"
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
 #include "protocol/input.h"
-#include "protocol/notation.h"
 #include "protocol/xboard.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -92,24 +92,24 @@ bool ListContains(const MoveList* list, Move m) {
 
 // The legal move that text names, or NO_MOVE. TextToMove reads the text without testing
 // legality, so the word must also appear in the generated list.
-Move LegalMoveFromText(Engine* engine, const char* text, MoveList* legal) {
+Move LegalMoveFromText(FrontEnd* engine, const char* text, MoveList* legal) {
   const Move m = TextToMove(text, &engine->pos);
   if (m == NO_MOVE) return NO_MOVE;
   return ListContains(legal, m) ? m : NO_MOVE;
 }
 
-void ClearTables(Engine* engine) {
+void ClearTables(FrontEnd* engine) {
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);
 }
 
 // A root list filled by searchmoves belongs to the position it was read for.
-void PositionChanged(Engine* engine) { engine->limits.searchmoves = 0; }
+void PositionChanged(FrontEnd* engine) { engine->limits.searchmoves = 0; }
 
 // position ... moves: plays every word that names a legal move, and stops at the first
 // that does not or when the history would keep fewer than MAX_PLY entries for a search.
-void PlayMoves(Engine* engine, WordReader* words) {
+void PlayMoves(FrontEnd* engine, WordReader* words) {
   Position* pos = &engine->pos;
   PositionChanged(engine);
   MoveList legal;
@@ -126,7 +126,7 @@ void PlayMoves(Engine* engine, WordReader* words) {
 // position fen: the fields are the words up to "moves" or the end of the line, four to
 // six of them. Returns false when the line is done (a rejected FEN keeps the old position
 // and its moves are not played); otherwise *next holds "moves" or null.
-bool SetFenPosition(Engine* engine, WordReader* words, char** next) {
+bool SetFenPosition(FrontEnd* engine, WordReader* words, char** next) {
   char text[256];
   size_t length = 0;
   int fields = 0;
@@ -150,7 +150,7 @@ bool SetFenPosition(Engine* engine, WordReader* words, char** next) {
 }
 
 // go searchmoves: the root list holds each named legal move once, in the order given.
-void FillSearchMoves(Engine* engine, WordReader* words) {
+void FillSearchMoves(FrontEnd* engine, WordReader* words) {
   SearchState* state = &engine->state;
   MoveList* root = &state->plies[0].list;
   MoveList legal;
@@ -173,7 +173,7 @@ void FillSearchMoves(Engine* engine, WordReader* words) {
   engine->limits.searchmoves = root->count > 0 ? 1 : 0;
 }
 
-void StoreLimit(Engine* engine, int keyword, const char* word) {
+void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
   const int32_t v = ParseNumber(word);
   SearchLimits* limits = &engine->limits;
   switch (keyword) {
@@ -199,7 +199,7 @@ void ResizeTable(Table* table, int mb, Allocate allocate) {
 }
 
 // setoption name NAME [value VALUE]. Returns true when the scan goes on after it.
-bool SetOption(Engine* engine, WordReader* words) {
+bool SetOption(FrontEnd* engine, WordReader* words) {
   words->Next();  // "name", not checked
   const char* name = words->Next();
   if (name == nullptr) return false;
@@ -244,7 +244,7 @@ bool SetOption(Engine* engine, WordReader* words) {
   return true;
 }
 
-void RunSearch(Engine* engine) {
+void RunSearch(FrontEnd* engine) {
   engine->searching = 1;
   if (Think(engine) == 0) {
     std::printf("info string Error: No legal moves\n");
@@ -258,7 +258,7 @@ void RunSearch(Engine* engine) {
   ResetSearchState(engine);
 }
 
-Position* DebugPosition(Engine* engine) {
+Position* DebugPosition(FrontEnd* engine) {
   Position* pos = engine->xboard_game != nullptr ? XBoardGamePosition(engine->xboard_game) : nullptr;
   return pos != nullptr ? pos : &engine->pos;
 }
@@ -282,12 +282,12 @@ void PrintUciAnnouncement() {
   std::printf("uciok\n");
 }
 
-void QuitEngine(Engine* engine) {
+void QuitEngine(FrontEnd* engine) {
   FreeTables(engine);
   std::exit(0);
 }
 
-void UciLoop(Engine* engine) {
+void UciLoop(FrontEnd* engine) {
   PrintUciAnnouncement();
   ResetEngine(engine, PROTOCOL_UCI);
   AllocateTables(engine);
@@ -298,7 +298,7 @@ void UciLoop(Engine* engine) {
   }
 }
 
-void HandleUciLine(Engine* engine) {
+void HandleUciLine(FrontEnd* engine) {
   WordReader words{engine->input_line};
   char* word = words.Next();
   while (word != nullptr) {
@@ -376,7 +376,7 @@ void HandleUciLine(Engine* engine) {
   }
 }
 
-int HandleDebugCommand(Engine* engine, const char* word) {
+int HandleDebugCommand(FrontEnd* engine, const char* word) {
   const bool printposition = std::strcmp(word, "printposition") == 0;
   const bool legalmoves = std::strcmp(word, "legalmoves") == 0;
   const bool printhash = std::strcmp(word, "printhash") == 0;
@@ -401,7 +401,7 @@ int HandleDebugCommand(Engine* engine, const char* word) {
   return 1;
 }
 
-void PonderHit(Engine* engine) {
+void PonderHit(FrontEnd* engine) {
   // Only a ponder search turns into a timed one; a ponderhit for any other search would
   // otherwise add its elapsed time to the budget.
   if (!engine->pondering) return;
@@ -412,17 +412,7 @@ void PonderHit(Engine* engine) {
   limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
 }
 
-void PollInput(Engine* engine) {
-  if (!InputWaiting()) return;
-  if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
-  if (engine->protocol == PROTOCOL_UCI) {
-    HandleUciLine(engine);
-  } else if (engine->protocol == PROTOCOL_XBOARD) {
-    HandleXBoardLine(engine);
-  }
-}
-
-void WaitForStopOrPonderHit(Engine* engine) {
+void WaitForStopOrPonderHit(FrontEnd* engine) {
   engine->stopped = 0;
   while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
     if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);

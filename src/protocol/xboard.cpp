@@ -10,12 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/display.h"
 #include "board/fen.h"
+#include "board/notation.h"
 #include "movegen/movelist.h"
-#include "protocol/display.h"
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
 #include "protocol/input.h"
-#include "protocol/notation.h"
+#include "protocol/reports.h"
 #include "protocol/uci.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -52,7 +53,7 @@ constexpr int MAX_TABLE_MB = 8192;
 // Clock values stay far inside int32 whatever the GUI sends (about 11 days).
 constexpr int64_t MAX_CLOCK_MS = 1000000000;
 
-XBoardGame* Game(Engine* engine) { return engine->xboard_game; }
+XBoardGame* Game(FrontEnd* engine) { return engine->xboard_game; }
 
 int64_t ClampMs(int64_t v) {
   if (v > MAX_CLOCK_MS) return MAX_CLOCK_MS;
@@ -203,7 +204,7 @@ bool ClaimDraw(XBoardGame* game) {
 }
 
 // The clock part of the search limits, as the game's clocks stand, for the side to move.
-void FillSearchLimits(Engine* engine, XBoardGame* game, int side) {
+void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   SearchLimits& limits = engine->limits;
   limits.infinite = 0;
   limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
@@ -221,7 +222,7 @@ void FillSearchLimits(Engine* engine, XBoardGame* game, int side) {
 }
 
 // Runs one search of engine->pos from a zeroed search state; returns Think's result.
-int RunSearch(Engine* engine, XBoardGame* game, bool ponder, bool infinite) {
+int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
   ResetSearchState(engine);
   FillSearchLimits(engine, game, engine->pos.side_to_move);
   engine->limits.infinite = infinite ? 1 : 0;
@@ -236,12 +237,12 @@ int RunSearch(Engine* engine, XBoardGame* game, bool ponder, bool infinite) {
   return result;
 }
 
-[[noreturn]] void Quit(Engine* engine) {
+[[noreturn]] void Quit(FrontEnd* engine) {
   FreeTables(engine);
   std::exit(0);
 }
 
-void ReadLineOrQuit(Engine* engine) {
+void ReadLineOrQuit(FrontEnd* engine) {
   if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) Quit(engine);
 }
 
@@ -265,20 +266,20 @@ void UnknownCommand(const char* command) { std::printf("Error (unknown command):
 // The game position was set or taken back: a running search is for another position and a
 // pending ponder move may not be legal any more. Analysis restarts; any other search ends
 // without a move and the engine waits for the GUI.
-void PositionChanged(Engine* engine, XBoardGame* game) {
+void PositionChanged(FrontEnd* engine, XBoardGame* game) {
   engine->stopped = 1;
   game->expected_move = 0;
   if (game->mode != XBOARD_MODE_ANALYZE) game->mode = XBOARD_MODE_WAIT;
 }
 
-bool Undo(Engine* engine, XBoardGame* game) {
+bool Undo(FrontEnd* engine, XBoardGame* game) {
   if (game->position.halfmove_count <= 0) return false;
   PositionChanged(engine, game);
   UnsetMove(&game->position);
   return true;
 }
 
-void CommandUsermove(Engine* engine, XBoardGame* game, const char* word) {
+void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   if (word == nullptr) return;
   Position* pos = &game->position;
   const Move move = FindLegalMove(game, pos, TextToMove(word, pos));
@@ -308,7 +309,7 @@ void CommandUsermove(Engine* engine, XBoardGame* game, const char* word) {
   }
 }
 
-void CommandNew(Engine* engine, XBoardGame* game) {
+void CommandNew(FrontEnd* engine, XBoardGame* game) {
   SetStartPosition(&game->position);
   game->expected_move = 0;
   game->mode = XBOARD_MODE_WAIT;
@@ -355,7 +356,7 @@ void CommandLevel(XBoardGame* game, WordScanner* words) {
   }
 }
 
-void CommandSetboard(Engine* engine, XBoardGame* game, WordScanner* words) {
+void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
   engine->stopped = 1;
   char fen[FEN_BUFFER_SIZE];
   size_t used = 0;
@@ -383,7 +384,7 @@ void CommandSetboard(Engine* engine, XBoardGame* game, WordScanner* words) {
   engine->fen_version = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
 }
 
-void CommandOption(Engine* engine, XBoardGame* game, char* argument) {
+void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   if (argument == nullptr || game->searching) return;
   char* equals = std::strchr(argument, '=');
   if (equals == nullptr) return;
@@ -405,7 +406,7 @@ void CommandOption(Engine* engine, XBoardGame* game, char* argument) {
   }
 }
 
-void CommandMemory(Engine* engine, XBoardGame* game, const char* argument) {
+void CommandMemory(FrontEnd* engine, XBoardGame* game, const char* argument) {
   long long mb = 0;
   if (game->searching || !ReadInteger(argument, 1, MAX_TABLE_MB, &mb)) return;
   TTableAllocate(&engine->ttable, mb <= 4 ? 1 : static_cast<int>(mb - 4));
@@ -428,7 +429,7 @@ bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 }  // namespace
 
-void HandleXBoardLine(Engine* engine) {
+void HandleXBoardLine(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   WordScanner words{engine->input_line};
   const char* command = words.Next();
@@ -555,7 +556,7 @@ void HandleXBoardLine(Engine* engine) {
 
 Position* XBoardGamePosition(XBoardGame* game) { return game != nullptr ? &game->position : nullptr; }
 
-void XBoardLoop(Engine* engine, int have_first_line) {
+void XBoardLoop(FrontEnd* engine, int have_first_line) {
   static XBoardGame game_record;
   XBoardGame* game = &game_record;
   if (xboard_ignore_interrupt) std::signal(SIGINT, SIG_IGN);
@@ -616,7 +617,7 @@ void XBoardLoop(Engine* engine, int have_first_line) {
   }
 }
 
-void XBoardReportIteration(Engine* engine) {
+void XBoardReportIteration(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   const PvLine& line = engine->pv_lines[0];
   std::printf("%3d %6d %10d %10lld ", line.depth, line.score, engine->limits.elapsed / 10,
@@ -634,7 +635,7 @@ void XBoardReportIteration(Engine* engine) {
   }
 }
 
-void XBoardReportBestMove(Engine* engine, Move best, Move ponder) {
+void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder) {
   XBoardGame* game = Game(engine);
   if (game == nullptr || game->mode != XBOARD_MODE_THINK || game->ponder_miss || game->force) return;
   Position* pos = &game->position;
@@ -656,7 +657,7 @@ void XBoardReportBestMove(Engine* engine, Move best, Move ponder) {
   }
 }
 
-void XBoardReportStatistics(Engine* engine) {
+void XBoardReportStatistics(FrontEnd* engine) {
   const SearchStats& s = engine->state.stats;
   auto pct = [](int64_t count, int64_t base) {
     return base != 0 ? static_cast<double>(count) * 100.0 / static_cast<double>(base) : 0.0;
@@ -678,4 +679,34 @@ void XBoardReportStatistics(Engine* engine) {
   std::printf("# Fail High:           [PV %lld (%.2f%%) | LMR %lld (%.2f%%)]\n", ll(s.pv_fail_highs),
               pct(s.pv_fail_highs, s.pv_zw_searches), ll(s.lmr_fail_highs), pct(s.lmr_fail_highs, s.lmr_reductions));
   std::printf("# Quiescence Nodes:    [%lld (%.2f%%)]\n", ll(s.qnodes), pct(s.qnodes, n));
+}
+
+namespace {
+
+class XBoardSearchHost final : public SearchHost {
+ public:
+  void ReportIteration(Engine& engine) override { XBoardReportIteration(static_cast<FrontEnd*>(&engine)); }
+  void ReportStatistics(Engine& engine) override { XBoardReportStatistics(static_cast<FrontEnd*>(&engine)); }
+  void ReportBestMove(Engine& engine, Move best, Move ponder) override {
+    XBoardReportBestMove(static_cast<FrontEnd*>(&engine), best, ponder);
+  }
+  void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "#"); }
+  void PollInput(Engine& engine) override {
+    if (!InputWaiting()) return;
+    FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+    ReadLineOrQuit(front_end);
+    HandleXBoardLine(front_end);
+  }
+  void WaitForCommand(Engine& engine) override {
+    FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+    ReadLineOrQuit(front_end);
+    HandleXBoardLine(front_end);
+  }
+};
+
+}  // namespace
+
+SearchHost* XBoardHost() {
+  static XBoardSearchHost host;
+  return &host;
 }

@@ -6,8 +6,9 @@
 #include "board/position.h"
 #include "core/types.h"
 #include "movegen/movelist.h"
+#include "search/host.h"
 
-struct Engine;
+struct FrontEnd;
 
 inline constexpr int XBOARD_MODE_WAIT = 0;
 inline constexpr int XBOARD_MODE_THINK = 1;
@@ -61,12 +62,16 @@ extern bool xboard_ignore_interrupt;
 
 // Runs the front end until quit or end of input. With have_first_line set, input_line
 // already holds the GUI's first line (the entry read it to drop an "xboard" line).
-[[noreturn]] void XBoardLoop(Engine* engine, int have_first_line = 0);
-// Handles engine->input_line; also called (by PollInput) for lines that arrive during a search.
-void HandleXBoardLine(Engine* engine);
+[[noreturn]] void XBoardLoop(FrontEnd* engine, int have_first_line = 0);
+// Handles engine->input_line; also called (by the host's input poll) for lines that arrive
+// during a search.
+void HandleXBoardLine(FrontEnd* engine);
 // The game as the XBoard GUI sees it; printposition and legalmoves show it when set.
 Position* XBoardGamePosition(XBoardGame* game);
 
-void XBoardReportIteration(Engine* engine);
-void XBoardReportBestMove(Engine* engine, Move best, Move ponder);
-void XBoardReportStatistics(Engine* engine);
+void XBoardReportIteration(FrontEnd* engine);
+void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder);
+void XBoardReportStatistics(FrontEnd* engine);
+// The search's host under XBoard: the reports above, and input through HandleXBoardLine.
+// Serves only engines that are FrontEnds.
+SearchHost* XBoardHost();

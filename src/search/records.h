@@ -2,13 +2,15 @@
 #pragma once
 
 #include "core/types.h"
+#include "eval/context.h"
 #include "movegen/movelist.h"
 
 // One area of move entries for the lists of all plies; each ply needs at most MAX_MOVES.
 inline constexpr int ENTRY_AREA = MAX_PLY * MAX_MOVES;
 inline constexpr int PV_LINES = 10;
 
-struct SearchStats {
+// The evaluation's own counters come first, from its context.
+struct SearchStats : EvalCounters {
   int64_t nodes;
   int64_t qnodes;
   int64_t zw_cutoffs;
@@ -24,10 +26,6 @@ struct SearchStats {
   int64_t lmr_reductions;
   int64_t lmr_fail_highs;
   int64_t pv_fail_highs;
-  int64_t eval_calls;
-  int64_t eval_cache_hits;
-  int64_t pawn_eval_calls;
-  int64_t pawn_cache_hits;
 };
 
 struct SearchPly {

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "protocol/engine.h"
-#include "protocol/reports.h"
 #include "search/alphabeta.h"
+#include "search/engine.h"
 #include "search/think.h"
 #include "search/ttable.h"
 

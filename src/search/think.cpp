@@ -1,13 +1,8 @@
 #include "search/think.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "movegen/movelist.h"
-#include "protocol/input.h"
-#include "protocol/reports.h"
-#include "protocol/uci.h"
-#include "protocol/xboard.h"
 #include "search/root.h"
 #include "search/ttable.h"
 
@@ -43,18 +38,10 @@ inline void UpdateElapsed(Engine* engine) {
   engine->limits.elapsed = ClampToInt32(ClockMs() - engine->limits.start_time);
 }
 
-const char* DebugPrefix(const Engine* engine) { return engine->protocol == PROTOCOL_XBOARD ? "#" : "info string"; }
-
 // An infinite or ponder search that has ended by itself may not answer before the GUI says
-// stop (or ponderhit): keep serving commands until then. End of input is quit.
+// stop (or ponderhit): keep serving commands until then.
 void WaitForStop(Engine* engine) {
-  while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
-    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
-    if (engine->protocol == PROTOCOL_UCI)
-      HandleUciLine(engine);
-    else if (engine->protocol == PROTOCOL_XBOARD)
-      HandleXBoardLine(engine);
-  }
+  while (!engine->stopped && (engine->limits.infinite || engine->pondering)) engine->host->WaitForCommand(*engine);
 }
 
 }  // namespace
@@ -77,13 +64,7 @@ void AllocateTime(Engine* engine) {
   limits.budget = ClampToInt32(budget);
   limits.reserve = ClampToInt32(i / 4 + budget / 4);
 
-  if (engine->debug_mode) {
-    const char* prefix = DebugPrefix(engine);
-    std::printf("%s Time allocation:\n", prefix);
-    std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, limits.budget, limits.reserve, limits.movestogo);
-    std::printf("%s White : %d / %d\n", prefix, limits.wtime, limits.winc);
-    std::printf("%s Black : %d / %d\n", prefix, limits.btime, limits.binc);
-  }
+  if (engine->debug_mode) engine->host->ReportTimeAllocation(*engine);
 }
 
 [[noreturn]] static void Unwind(Engine* engine, int ply, bool at_limit) {

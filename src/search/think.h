@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/engine.h"
+#include "search/engine.h"
 
 // Thrown by AbortSearch once the board is back at the root; caught only in Think.
 // at_limit: the node limit ended the search (not stop, not the clock).

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/slots.h"
 #include "core/types.h"
 
 struct Engine;
@@ -58,18 +59,6 @@ struct TTable {
   TTBucket* buckets;  // null when no storage could be obtained: every probe misses, every store is dropped
 };
 
-// Slots of slot_bytes for mb megabytes, rounded up to a power of two, at least 1.
-// Computed in 64 bits: 8192 MB of 16-byte slots is 2^29 slots.
-int64_t CacheSlotCount(int64_t mb, int64_t slot_bytes);
-// Zero-filled, page-aligned storage of count slots, or null; never throws.
-void* AllocateSlots(int64_t count, int64_t slot_bytes);
-// Releases storage from AllocateSlots; count and slot_bytes as given there. Null is ignored.
-void FreeSlots(void* slots, int64_t count, int64_t slot_bytes);
-// Sizes a table of mb megabytes of slot_bytes slots and obtains its zeroed storage, or null
-// when it cannot be had or would exceed max_count slots. *count and *mask describe the
-// storage obtained (0 without storage).
-void* AllocateTableSlots(int mb, int64_t slot_bytes, int64_t max_count, int32_t* count, uint32_t* mask);
-void ClearSlots(void* slots, int64_t count, int64_t slot_bytes);
 
 int TTableAllocate(TTable* table, int mb);
 void TTableClear(TTable* table);

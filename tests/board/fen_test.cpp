@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "board/display.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/position_checks.h"
-#include "protocol/display.h"
 #include "support/init.h"
 
 namespace {

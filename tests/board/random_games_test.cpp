@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
-#include "protocol/notation.h"
 #include "support/chess960.h"
 #include "support/init.h"
 #include "support/position_audit.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol/engine.h"
+#include "search/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "board/fen.h"
 #include "eval/evalcache.h"
-#include "protocol/engine.h"
+#include "search/engine.h"
 #include "support/init.h"
 
 namespace {
@@ -52,7 +52,7 @@ class EvaluateTest : public testing::Test {
   void SetUp() override {
     InitEngineTablesOnce();
     engine = CreateEngine();
-    ResetEngine(engine, PROTOCOL_UCI);
+    ResetEngine(engine);
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }

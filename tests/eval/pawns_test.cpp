@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/fen.h"
-#include "protocol/engine.h"
+#include "search/engine.h"
 #include "support/init.h"
 #include "support/squares.h"
 
@@ -23,7 +23,7 @@ class PawnsTest : public testing::Test {
   void SetUp() override {
     InitEngineTablesOnce();
     engine = CreateEngine();
-    ResetEngine(engine, PROTOCOL_UCI);
+    ResetEngine(engine);
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }

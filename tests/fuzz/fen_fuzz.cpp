@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "fuzz_support.h"
 #include "movegen/movelist.h"
-#include "protocol/notation.h"
 #include "support/position_audit.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "fuzz_support.h"
 #include "movegen/movelist.h"
-#include "protocol/engine.h"
-#include "protocol/notation.h"
 #include "protocol/uci.h"
+#include "protocol/frontend.h"
 #include "support/position_audit.h"
 
 namespace {
@@ -76,7 +76,7 @@ struct State {
   std::unique_ptr<Position> pos{new Position{}};
   std::vector<MoveEntry> area = std::vector<MoveEntry>(3 * MAX_MOVES);
   PositionSnapshot replayed;
-  Engine* engine = nullptr;
+  FrontEnd* engine = nullptr;
 };
 
 }  // namespace
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static State state;
   State* s = &state;
   if (s->engine == nullptr) {
-    s->engine = CreateEngine();
+    s->engine = CreateFrontEnd();
     ResetEngine(s->engine, PROTOCOL_UCI);
   }
   if (size == 0) return 0;
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s->replayed.Take(pos);
 
   // The real handler on the same line.
-  Engine* engine = s->engine;
+  FrontEnd* engine = s->engine;
   const std::string line = std::string("position fen ") + fen + " moves " + text;
   if (line.size() >= sizeof engine->input_line) return 0;
   std::memcpy(engine->input_line, line.c_str(), line.size() + 1);

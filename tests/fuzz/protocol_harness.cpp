@@ -16,8 +16,8 @@
 #include "eval/pawns.h"
 #include "fuzz_support.h"
 #include "movegen/movelist.h"
-#include "protocol/engine.h"
 #include "protocol/xboard.h"
+#include "protocol/frontend.h"
 #include "search/ttable.h"
 #include "support/position_audit.h"
 
@@ -27,13 +27,13 @@ std::string input;
 size_t next = 0;
 bool in_session = false;
 bool early_end = false;
-Engine* session_engine = nullptr;
+FrontEnd* session_engine = nullptr;
 sigjmp_buf quit_point;
 long long searches = 0;
 
 // What holds between any two lines: the game positions keep every invariant and leave a
 // search its MAX_PLY history entries, the options stay in their ranges.
-void CheckBetweenLines(Engine* engine) {
+void CheckBetweenLines(FrontEnd* engine) {
   if (engine->searching) return;  // engine->pos is somewhere in the search tree
   FuzzRequire(AuditPosition(&engine->pos), "engine position between lines");
   if (engine->protocol == PROTOCOL_UCI && HistoryRoom(&engine->pos) < MAX_PLY)
@@ -95,7 +95,7 @@ std::string ExpandLongLine(const std::string& bytes) {
   return out;
 }
 
-void RunSession(Engine* engine, const std::string& bytes, void (*entry)(Engine*)) {
+void RunSession(FrontEnd* engine, const std::string& bytes, void (*entry)(FrontEnd*)) {
   input = bytes;
   next = 0;
   early_end = !input.empty() && input.back() == '\x04';

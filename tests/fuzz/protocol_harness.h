@@ -16,7 +16,7 @@
 
 #include <string>
 
-struct Engine;
+struct FrontEnd;
 
 // Once per process: tables, and standard output to /dev/null through a buffer (the reports
 // are not looked at) unless FUZZ_SHOW_OUTPUT is set.
@@ -26,6 +26,6 @@ void SetUpProtocolFuzzing();
 // first such line of an input is expanded, to keep runs short.
 std::string ExpandLongLine(const std::string& bytes);
 // Runs entry(engine) with input as standard input until the engine ends itself.
-void RunSession(Engine* engine, const std::string& input, void (*entry)(Engine*));
+void RunSession(FrontEnd* engine, const std::string& input, void (*entry)(FrontEnd*));
 // Searches run by the sessions so far, for the statistics line.
 long long SessionSearches();

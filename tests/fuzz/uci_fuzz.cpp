@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/engine.h"
 #include "protocol/uci.h"
 #include "protocol_harness.h"
+#include "protocol/frontend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Engine* engine = nullptr;
+  static FrontEnd* engine = nullptr;
   if (engine == nullptr) {
     SetUpProtocolFuzzing();
-    engine = CreateEngine();
+    engine = CreateFrontEnd();
   }
   RunSession(engine, ExpandLongLine(std::string(reinterpret_cast<const char*>(data), size)), UciLoop);
   return 0;

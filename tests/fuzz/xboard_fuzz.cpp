@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/engine.h"
 #include "protocol/xboard.h"
 #include "protocol_harness.h"
+#include "protocol/frontend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Engine* engine = nullptr;
+  static FrontEnd* engine = nullptr;
   if (engine == nullptr) {
     SetUpProtocolFuzzing();
     xboard_ignore_interrupt = false;  // the fuzzer must stay stoppable
-    engine = CreateEngine();
+    engine = CreateFrontEnd();
   }
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     bytes.insert(0, "protover 2\n");
   }
-  RunSession(engine, ExpandLongLine(bytes), [](Engine* e) { XBoardLoop(e, 0); });
+  RunSession(engine, ExpandLongLine(bytes), [](FrontEnd* e) { XBoardLoop(e, 0); });
   return 0;
 }

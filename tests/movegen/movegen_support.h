@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
 #include "movegen/pins.h"
-#include "protocol/notation.h"
 #include "support/init.h"
 #include "support/legal_moves.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
 #include "protocol/input.h"
 
 namespace {
@@ -73,7 +73,7 @@ TEST(ReadInputLine, EngineBufferHoldsFullLinesAndDropsLongerOnes) {
   const std::string full(INPUT_LINE_SIZE, 'm');
   const std::string tail = " quit";
   const std::string longer = std::string(100000 - tail.size(), 'x') + tail;
-  const int capacity = static_cast<int>(sizeof(Engine::input_line));
+  const int capacity = static_cast<int>(sizeof(FrontEnd::input_line));
   const std::vector<std::string> lines = ReadAll(full + "\n" + longer + "\nisready\n", capacity);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], full);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
 #include "protocol_support.h"
 #include "search/think.h"
 #include "support/engine_process.h"
 
 bool protocol_test::SearchReady() {
   if (!MoveGenReady() || !FenReady()) return false;
-  static Engine engine;
+  static FrontEnd engine;
   ResetEngine(&engine, PROTOCOL_UCI);
   int version = 0;
   ParseFen(&engine.pos, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", &version);

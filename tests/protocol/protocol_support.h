@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "board/display.h"
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
-#include "protocol/display.h"
-#include "protocol/notation.h"
 #include "search/ttable.h"
 #include "support/init.h"
 #include "support/legal_moves.h"

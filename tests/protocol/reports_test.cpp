@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
+#include "protocol/xboard.h"
 #include "protocol_support.h"
 
 namespace {
@@ -20,7 +21,7 @@ class Reports : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    engine_ = CreateEngine();
+    engine_ = CreateFrontEnd();
     ResetEngine(engine_, PROTOCOL_UCI);
     AllocateTables(engine_);
     for (PvLine& line : engine_->pv_lines) {
@@ -46,7 +47,7 @@ class Reports : public ::testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
-  Engine* engine_ = nullptr;
+  FrontEnd* engine_ = nullptr;
 };
 
 TEST_F(Reports, IterationPrintsProgressThenOneScoreLine) {
@@ -188,9 +189,9 @@ TEST_F(Reports, StatisticsBlock) {
 TEST_F(Reports, OtherProtocolsPrintNoUciText) {
   engine_->state.iteration = 9;
   Line(0, 5, 9);
-  for (int protocol : {0, 3, 7}) {
-    SCOPED_TRACE(protocol);
-    engine_->protocol = protocol;
+  for (SearchHost* host : {SilentHost(), XBoardHost()}) {
+    SCOPED_TRACE(host == SilentHost() ? "silent" : "XBoard");
+    engine_->host = host;
     const std::string out = Output([&] {
       ReportCurrMove(engine_, E2E4, 1);
       ReportProgress(engine_);

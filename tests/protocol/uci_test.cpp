@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
 #include "protocol_support.h"
 #include "search/think.h"
 
@@ -39,7 +39,7 @@ class UciHandler : public ::testing::Test {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
-    engine_ = CreateEngine();
+    engine_ = CreateFrontEnd();
     ResetEngine(engine_, PROTOCOL_UCI);
     AllocateTables(engine_);
   }
@@ -73,7 +73,7 @@ class UciHandler : public ::testing::Test {
     return FenOf(pos);
   }
 
-  Engine* engine_ = nullptr;
+  FrontEnd* engine_ = nullptr;
 };
 
 TEST_F(UciHandler, GoFillsSearchLimits) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
-#include "protocol/notation.h"
 #include "support/engine_process.h"
 #include "support/init.h"
 

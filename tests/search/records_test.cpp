@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "protocol/engine.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(RecordsTest, UpdatePvCopiesAFullRowToTheLastEntry) {
 }
 
 TEST_F(RecordsTest, ResetSearchStateClearsTheSearchButKeepsThePvLines) {
-  engine->protocol = PROTOCOL_UCI;
+  engine->clock_persists = 0;
   SearchState& state = engine->state;
   state.iteration = 7;
   state.stats.nodes = int64_t{1} << 40;

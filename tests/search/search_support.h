@@ -11,15 +11,13 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
-#include "protocol/engine.h"
+#include "protocol/frontend.h"
+#include "search/engine.h"
 #include "search/root.h"
 #include "search/think.h"
 #include "support/init.h"
 
 namespace search_test {
-
-// Reports go nowhere with protocol 0, so Think can run inside the test process.
-inline constexpr int SILENT_PROTOCOL = 0;
 
 // The search polls standard input at its check points; in tests it reads a pipe that stays
 // open and empty, so no line (and no end of input, which means quit) ever arrives.
@@ -35,8 +33,10 @@ inline void QuietStandardInput() {
 inline Engine* FreshEngine() {
   InitEngineTablesOnce();
   QuietStandardInput();
-  Engine* engine = CreateEngine();
-  ResetEngine(engine, SILENT_PROTOCOL);
+  // A front end, so that a test may hand it a protocol's host; reset, its host is silent and
+  // Think can run inside the test process.
+  Engine* engine = CreateFrontEnd();
+  ResetEngine(engine);
   engine->ttable.size_mb = 4;
   engine->eval_cache.size_mb = 1;
   engine->pawn_cache.size_mb = 1;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "protocol/reports.h"
 #include "search/root.h"
 #include "search/search_support.h"
 
@@ -234,7 +235,7 @@ TEST(Think, SearchmovesRestrictsTheAnswer) {
 // search at its own ply, a null move); the progress line still comes once per count.
 TEST(Think, ProgressIsReportedOncePerNodeCount) {
   Engine* engine = EngineAt(MIDDLEGAME);
-  engine->protocol = PROTOCOL_UCI;
+  engine->host = UciHost();
   engine->stopped = 0;
   InitSearch(engine);
   engine->state.iteration = 3;
@@ -250,5 +251,5 @@ TEST(Think, ProgressIsReportedOncePerNodeCount) {
   EXPECT_EQ(progress_lines(PROGRESS_INTERVAL, 3), 1);
   EXPECT_EQ(progress_lines(PROGRESS_INTERVAL + CHECK_INTERVAL, 2), 0);
   EXPECT_EQ(progress_lines(2 * PROGRESS_INTERVAL, 2), 1);
-  engine->protocol = search_test::SILENT_PROTOCOL;
+  engine->host = SilentHost();
 }

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "board/notation.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "protocol/engine.h"
-#include "protocol/notation.h"
+#include "search/engine.h"
 #include "support/init.h"
 
 namespace {
@@ -20,7 +20,7 @@ class TTableTest : public testing::Test {
   void SetUp() override {
     InitEngineTablesOnce();
     engine = CreateEngine();
-    ResetEngine(engine, PROTOCOL_UCI);
+    ResetEngine(engine);
     ASSERT_EQ(TTableAllocate(&engine->ttable, 1), 1);
   }
   void TearDown() override { FreeTables(engine); }
@@ -39,22 +39,6 @@ const Move E2E4 = MakeMove(E2, E4, PAWN);
 const Move G1F3 = MakeMove(G1, F3, KNIGHT);
 const Move D2D4 = MakeMove(D2, D4, PAWN);
 
-TEST(CacheSlotCount, RoundsUpToAPowerOfTwoWithoutOverflow) {
-  struct Case {
-    int64_t mb, slot_bytes, slots;
-  };
-  const Case cases[] = {
-      {1, 64, 16384},         {3, 64, 65536},           {32, 64, 524288},
-      {8192, 64, 1ll << 27},  {3, 16, 262144},          {8192, 16, 1ll << 29},
-      {5, 64, 131072},        {0, 64, 1},               {1, 1 << 20, 1},
-      {1, 1 << 21, 1},        {-5, 64, 1},              {2, 1 << 20, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.mb << " MB of " << c.slot_bytes << " bytes");
-    EXPECT_EQ(CacheSlotCount(c.mb, c.slot_bytes), c.slots);
-  }
-}
-
 TEST_F(TTableTest, AllocationSizesTheBuckets) {
   for (const auto& [mb, buckets] : {std::pair{1, 16384}, {3, 65536}, {32, 524288}}) {
     ASSERT_EQ(TTableAllocate(&engine->ttable, mb), 1);
@@ -66,7 +50,7 @@ TEST_F(TTableTest, AllocationSizesTheBuckets) {
 }
 
 TEST_F(TTableTest, CachesOfTheEngineGetTheirDefaultSizes) {
-  ResetEngine(engine, PROTOCOL_UCI);
+  ResetEngine(engine);
   AllocateTables(engine);
   EXPECT_EQ(engine->ttable.bucket_count, 524288);
   EXPECT_EQ(engine->eval_cache.entry_count, 262144);

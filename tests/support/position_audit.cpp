@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "board/display.h"
 #include "board/fen.h"
-#include "protocol/display.h"
-#include "protocol/notation.h"
+#include "board/notation.h"
 
 namespace {
 

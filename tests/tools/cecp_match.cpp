@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/display.h"
 #include "board/fen.h"
+#include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
-#include "protocol/display.h"
-#include "protocol/notation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Whether a double push opens a legal en-passant capture. Decided once, when the push is made,
 // so that the next position's generators can trust ep_square and the keys of positions without a
 // usable capture do not differ.
-#include "movegen/enpassant.h"
+#include "board/enpassant.h"
 
 // pos is the position before the push, its side to move the pusher; s is the skipped square.
 // Each candidate capture is played out on a copy of the occupancy: the pusher's pawn leaves its

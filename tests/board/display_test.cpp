@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/display.h"
 #include "board/position_checks.h"
-#include "protocol/display.h"
 #include "support/init.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Coordinate move text. Output writes castling in the notation FEN_Version selects;
 // input reads every notation at any time, so a GUI may mix them freely.
-#include "protocol/notation.h"
+#include "board/notation.h"
 
 #include <cstring>
 
+#include "board/enpassant.h"
 #include "core/bitops.h"
-#include "movegen/enpassant.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
-#include "protocol/engine.h"
+#include "search/engine.h"
 
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -11,10 +9,6 @@
 #include "eval/pawns.h"
 #include "search/alphabeta.h"
 #include "search/ttable.h"
-
-// A pointer to the Engine serves wherever a pointer to its Position is expected.
-static_assert(std::is_standard_layout_v<Engine>);
-static_assert(offsetof(Engine, pos) == 0);
 
 Engine* CreateEngine() {
   static Engine engine;
@@ -32,7 +26,7 @@ void InitProgram() {
 
 void ResetSearchState(Engine* engine) {
   SearchLimits& limits = engine->limits;
-  if (engine->protocol == PROTOCOL_UCI) {
+  if (!engine->clock_persists) {
     limits.infinite = 0;
     limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
     limits.start_time = 0;
@@ -46,7 +40,14 @@ void ResetSearchState(Engine* engine) {
   engine->searching = 0;
 }
 
-void ResetEngine(Engine* engine, int protocol) {
+void SearchHost::WaitForCommand(Engine& engine) { engine.stopped = 1; }
+
+SearchHost* SilentHost() {
+  static SearchHost silent;
+  return &silent;
+}
+
+void ResetEngine(Engine* engine) {
   FreeTables(engine);
   engine->ttable = TTable{};
   engine->eval_cache = EvalCache{};
@@ -57,9 +58,9 @@ void ResetEngine(Engine* engine, int protocol) {
   engine->info_depth = 1;
   engine->multi_pv = 1;
   engine->fen_version = 0;
-  engine->protocol = protocol;
   engine->debug_mode = 0;
-  engine->xboard_game = nullptr;
+  engine->clock_persists = 0;
+  engine->host = SilentHost();
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
   ResetSearchState(engine);

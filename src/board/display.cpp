@@ -1,6 +1,6 @@
 // FEN output and the board diagram for a human debugging the engine. Every diagram line but the
 // first and last starts with "#", so GUIs that log engine output treat it as a comment.
-#include "protocol/display.h"
+#include "board/display.h"
 
 #include <cstdio>
 

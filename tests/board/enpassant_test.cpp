@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "board/enpassant.h"
 #include "board/position_checks.h"
-#include "movegen/enpassant.h"
 #include "support/init.h"
 
 namespace {

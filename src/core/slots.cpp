@@ -1,0 +1,62 @@
+// Zero-filled, page-aligned storage for the hash tables, sized in megabytes.
+#include "core/slots.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+int64_t CacheSlotCount(int64_t mb, int64_t slot_bytes) {
+  if (mb <= 0 || slot_bytes <= 0) return 1;
+  // Far beyond any option value; keeps mb << 20 and the rounding inside 64 bits.
+  mb = std::min<int64_t>(mb, int64_t{1} << 40);
+  const uint64_t q = (static_cast<uint64_t>(mb) << 20) / static_cast<uint64_t>(slot_bytes);
+  if (q <= 1) return 1;
+  return static_cast<int64_t>(std::bit_ceil(q));
+}
+
+static bool SlotBytes(int64_t count, int64_t slot_bytes, size_t* bytes) {
+  if (count <= 0 || slot_bytes <= 0) return false;
+  const uint64_t total = static_cast<uint64_t>(count) * static_cast<uint64_t>(slot_bytes);
+  if (total / static_cast<uint64_t>(slot_bytes) != static_cast<uint64_t>(count)) return false;
+  *bytes = static_cast<size_t>(total);
+  return true;
+}
+
+// Anonymous mappings come zero-filled and page-aligned (so every bucket is one cache
+// line), the kernel supplies the zero pages lazily, and failure is a return value.
+void* AllocateSlots(int64_t count, int64_t slot_bytes) {
+  size_t bytes = 0;
+  if (!SlotBytes(count, slot_bytes, &bytes)) return nullptr;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  if (bytes >= (size_t{2} << 20)) madvise(p, bytes, MADV_HUGEPAGE);  // fewer TLB misses; only advice
+#endif
+  return p;
+}
+
+void FreeSlots(void* slots, int64_t count, int64_t slot_bytes) {
+  size_t bytes = 0;
+  if (slots == nullptr || !SlotBytes(count, slot_bytes, &bytes)) return;
+  munmap(slots, bytes);
+}
+
+void* AllocateTableSlots(int mb, int64_t slot_bytes, int64_t max_count, int32_t* count, uint32_t* mask) {
+  *count = 0;
+  *mask = 0;
+  const int64_t slots = CacheSlotCount(mb, slot_bytes);
+  if (slots > max_count) return nullptr;
+  void* storage = AllocateSlots(slots, slot_bytes);
+  if (storage == nullptr) return nullptr;
+  *count = static_cast<int32_t>(slots);
+  *mask = static_cast<uint32_t>(slots - 1);
+  return storage;
+}
+
+void ClearSlots(void* slots, int64_t count, int64_t slot_bytes) {
+  size_t bytes = 0;
+  if (slots != nullptr && SlotBytes(count, slot_bytes, &bytes)) std::memset(slots, 0, bytes);
+}

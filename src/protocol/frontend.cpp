@@ -1,0 +1,22 @@
+#include "protocol/frontend.h"
+
+#include "protocol/reports.h"
+#include "protocol/xboard.h"
+
+FrontEnd* CreateFrontEnd() {
+  static FrontEnd front_end;
+  return &front_end;
+}
+
+void ResetEngine(FrontEnd* engine, int protocol) {
+  ResetEngine(static_cast<Engine*>(engine));
+  engine->protocol = protocol;
+  engine->xboard_game = nullptr;
+  if (protocol == PROTOCOL_UCI) {
+    engine->host = UciHost();
+  } else if (protocol == PROTOCOL_XBOARD) {
+    engine->host = XBoardHost();
+    // The XBoard front end keeps the clocks itself, between searches too.
+    engine->clock_persists = 1;
+  }
+}

@@ -1,0 +1,27 @@
+// The engine as a front end holds it: the engine record plus what only the protocol needs.
+#pragma once
+
+#include <cstdint>
+
+#include "search/engine.h"
+
+struct XBoardGame;
+
+inline constexpr int PROTOCOL_UCI = 1;
+inline constexpr int PROTOCOL_XBOARD = 2;
+
+// Every game the history holds fits on one line (4096 moves of at most six characters
+// with their blanks); longer lines are dropped whole.
+inline constexpr int INPUT_LINE_SIZE = 65536;
+
+struct FrontEnd : Engine {
+  int32_t protocol;
+  // A line of INPUT_LINE_SIZE characters and its terminator.
+  char input_line[INPUT_LINE_SIZE + 1];
+  XBoardGame* xboard_game;
+};
+
+// The one front end of the process, in static storage.
+FrontEnd* CreateFrontEnd();
+// ResetEngine, then the protocol's host and clock rule; no game record.
+void ResetEngine(FrontEnd* engine, int protocol);

@@ -1,0 +1,101 @@
+// The engine record: the position, the limits and state of the search, its tables and
+// results. What only a front end needs (its input line, its game record) lives with it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+#include "eval/evalcache.h"
+#include "eval/evaluate.h"
+#include "eval/pawns.h"
+#include "search/host.h"
+#include "search/records.h"
+#include "search/ttable.h"
+
+inline constexpr int DEFAULT_HASH_MB = 32;
+inline constexpr int DEFAULT_EVAL_CACHE_MB = 3;
+inline constexpr int DEFAULT_PAWN_CACHE_MB = 1;
+
+struct SearchLimits {
+  // Clock part: kept between searches when the engine's clock_persists is set.
+  uint8_t infinite;
+  int32_t wtime;
+  int32_t btime;
+  int32_t winc;
+  int32_t binc;
+  int32_t movestogo;
+  int64_t start_time;  // monotonic ms
+  int32_t elapsed;     // ms since start_time
+  int32_t budget;      // ms, counted from start_time
+  int32_t reserve;
+  // Per-search part.
+  int32_t mate;
+  int32_t depth;
+  int32_t nodes;
+  int32_t movetime;
+  uint8_t searchmoves;
+};
+
+struct Engine {
+  Position pos;
+
+  int32_t info_depth;
+  int32_t multi_pv;
+  int32_t fen_version;
+
+  SearchLimits limits;
+  SearchState state;
+  PvLine pv_lines[PV_LINES];
+
+  TTable ttable;
+  EvalCache eval_cache;
+  PawnCache pawn_cache;
+
+  Move best_move;
+  Move ponder_move;
+
+  uint8_t debug_mode;
+  uint8_t pondering;
+  uint8_t stopped;
+  // Set while a search runs, including the wait for stop/ponderhit after an infinite or
+  // ponder search has ended by itself (Think and UciLoop set it; ResetSearchState clears
+  // it). While it is set, commands that would change the position, the tables or the
+  // search are ignored.
+  uint8_t searching;
+  // The clock part of the limits survives ResetSearchState: a front end that keeps its own
+  // clocks (XBoard's level and time) sets it.
+  uint8_t clock_persists;
+
+  // Never null; SilentHost() when nobody listens.
+  SearchHost* host;
+};
+
+// The Engine is large; it lives in static storage, never on a stack.
+Engine* CreateEngine();
+
+// Back to the start position, default options and table sizes, the silent host; the tables
+// are freed (AllocateTables gets them again).
+void ResetEngine(Engine* engine);
+void ResetSearchState(Engine* engine);
+// Allocates the three tables with the sizes in their records.
+void AllocateTables(Engine* engine);
+void FreeTables(Engine* engine);
+// Start-up shared by every program entry: seed, tables, keys, LMR tables, unbuffered streams.
+void InitProgram();
+
+// The reports and input of the search, through the engine's host.
+inline void ReportCurrMove(Engine* engine, Move move, int ordinal) { engine->host->ReportCurrMove(*engine, move, ordinal); }
+inline void ReportProgress(Engine* engine) { engine->host->ReportProgress(*engine); }
+inline void ReportIteration(Engine* engine) { engine->host->ReportIteration(*engine); }
+inline void ReportStatistics(Engine* engine) { engine->host->ReportStatistics(*engine); }
+inline void ReportBestMove(Engine* engine, Move best, Move ponder) { engine->host->ReportBestMove(*engine, best, ponder); }
+inline void PollInput(Engine* engine) { engine->host->PollInput(*engine); }
+
+// Evaluation of the engine's position with its caches and counters.
+inline EvalContext EvalContextOf(Engine* engine) {
+  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats};
+}
+inline int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) { return Evaluate(EvalContextOf(engine), alpha, beta); }
+inline const PawnInfo* GetPawnInfo(Engine* engine) {
+  return GetPawnInfo(&engine->pawn_cache, &engine->pos, &engine->state.stats);
+}
