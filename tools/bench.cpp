@@ -1,10 +1,13 @@
 // Search benchmark: fixed positions to fixed depths from empty tables, with fixed Zobrist
 // keys, so the node total is the search's signature: identical from run to run and from
 // machine to machine for the same code. Time and nodes per second are for comparison only.
+// The reference profile's signature (--reference) is fixed for good; the default profile's
+// changes with every accepted strength change.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "board/fen.h"
@@ -64,7 +67,17 @@ constexpr BenchPosition POSITIONS[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --reference: the engine as designed, whose signature never changes.
+  bool reference = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--reference") == 0) {
+      reference = true;
+    } else {
+      std::fprintf(stderr, "usage: bench [--reference]\n");
+      return 2;
+    }
+  }
   RandomSeedFixed(BENCH_SEED);
   InitAttackTables();
   InitZobristKeys();
@@ -77,6 +90,7 @@ int main() {
 
   Engine* engine = CreateEngine();
   ResetEngine(engine);
+  engine->profile = reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
   AllocateTables(engine);
 
   int64_t total_nodes = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct Position;
+struct Profile;
 struct EvalCache;
 struct PawnCache;
 
@@ -19,4 +20,5 @@ struct EvalContext {
   EvalCache* eval_cache;
   PawnCache* pawn_cache;
   EvalCounters* counters;
+  const Profile* profile;
 };

@@ -214,6 +214,14 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
   // "value", which is no keyword and ends the line. UCI_ShowCurrLine ends the line at once.
   if (std::strcmp(name, "Ponder") == 0) return true;
   if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
+  if (std::strcmp(name, "Reference_Mode") == 0) {
+    words->Next();  // "value", not checked
+    const char* value = words->Next();
+    if (value == nullptr) return false;
+    if (std::strcmp(value, "true") == 0) SetProfile(engine, &REFERENCE_PROFILE);
+    if (std::strcmp(value, "false") == 0) SetProfile(engine, &DEFAULT_PROFILE);
+    return true;
+  }
   const bool known = hash || eval_cache || pawn_cache || std::strcmp(name, "MultiPV") == 0 ||
                      std::strcmp(name, "FEN_Version") == 0 || std::strcmp(name, "Info_Depth") == 0 ||
                      std::strcmp(name, "UCI_Chess960") == 0;
@@ -279,6 +287,7 @@ void PrintUciAnnouncement() {
   std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
   std::printf("option name %s type check default false\n", "UCI_Chess960");
   std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", MAX_PLY);
+  std::printf("option name %s type check default false\n", "Reference_Mode");
   std::printf("uciok\n");
 }
 

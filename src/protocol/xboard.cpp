@@ -257,6 +257,7 @@ void AnnounceFeatures(XBoardGame* game) {
   std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB);
   // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
   std::printf("feature option=\"%s -check 0\"\n", "Debug");
+  std::printf("feature option=\"%s -check 0\"\n", "Reference_Mode");
   std::printf("feature done=1\n");
 }
 
@@ -398,6 +399,9 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
     if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) EvalCacheAllocate(&engine->eval_cache, static_cast<int>(mb));
   } else if (std::strcmp(name, "Pawn_Info_Cache_MB") == 0) {
     if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) PawnCacheAllocate(&engine->pawn_cache, static_cast<int>(mb));
+  } else if (std::strcmp(name, "Reference_Mode") == 0) {
+    long long v = 0;
+    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) SetProfile(engine, v != 0 ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
   } else if (std::strcmp(name, "Debug") == 0) {
     if (!game->features_sent[FEATURE_DEBUG]) return;
     long long v = 0;

@@ -61,10 +61,19 @@ void ResetEngine(Engine* engine) {
   engine->debug_mode = 0;
   engine->clock_persists = 0;
   engine->host = SilentHost();
+  engine->profile = &DEFAULT_PROFILE;
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
   ResetSearchState(engine);
   SetStartPosition(&engine->pos);
+}
+
+void SetProfile(Engine* engine, const Profile* profile) {
+  if (engine->profile == profile) return;
+  engine->profile = profile;
+  TTableClear(&engine->ttable);
+  EvalCacheClear(&engine->eval_cache);
+  PawnCacheClear(&engine->pawn_cache);
 }
 
 void AllocateTables(Engine* engine) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "core/profile.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -68,6 +69,8 @@ struct Engine {
 
   // Never null; SilentHost() when nobody listens.
   SearchHost* host;
+  // Never null: DEFAULT_PROFILE, or REFERENCE_PROFILE for the engine as designed.
+  const Profile* profile;
 };
 
 // The Engine is large; it lives in static storage, never on a stack.
@@ -77,6 +80,9 @@ Engine* CreateEngine();
 // are freed (AllocateTables gets them again).
 void ResetEngine(Engine* engine);
 void ResetSearchState(Engine* engine);
+// Switches the profile. The caches hold results of the old one, so a change clears all three
+// tables.
+void SetProfile(Engine* engine, const Profile* profile);
 // Allocates the three tables with the sizes in their records.
 void AllocateTables(Engine* engine);
 void FreeTables(Engine* engine);
@@ -93,7 +99,7 @@ inline void PollInput(Engine* engine) { engine->host->PollInput(*engine); }
 
 // Evaluation of the engine's position with its caches and counters.
 inline EvalContext EvalContextOf(Engine* engine) {
-  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats};
+  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats, engine->profile};
 }
 inline int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) { return Evaluate(EvalContextOf(engine), alpha, beta); }
 inline const PawnInfo* GetPawnInfo(Engine* engine) {

@@ -53,6 +53,7 @@ class EvaluateTest : public testing::Test {
     InitEngineTablesOnce();
     engine = CreateEngine();
     ResetEngine(engine);
+    engine->profile = &REFERENCE_PROFILE;  // the evaluation as designed
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }

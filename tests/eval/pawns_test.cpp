@@ -24,6 +24,7 @@ class PawnsTest : public testing::Test {
     InitEngineTablesOnce();
     engine = CreateEngine();
     ResetEngine(engine);
+    engine->profile = &REFERENCE_PROFILE;  // the evaluation as designed
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }

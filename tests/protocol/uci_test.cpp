@@ -146,7 +146,7 @@ TEST_F(UciHandler, SimpleCommands) {
   const std::string announcement = Handle("uci");
   EXPECT_EQ(announcement.rfind("id name Zarn 0.9.2.2 XQ\n", 0), 0u);
   EXPECT_EQ(announcement.size() - announcement.rfind("uciok\n"), 6u);
-  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 13);
+  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 14);
 }
 
 TEST_F(UciHandler, Debug) {
@@ -161,6 +161,34 @@ TEST_F(UciHandler, Debug) {
     EXPECT_EQ(engine_->debug_mode, c.mode);
   }
   EXPECT_EQ(Handle("debug on isready"), "readyok\n");  // the scan goes on after the word
+}
+
+// The profile switch: true and false select, anything else keeps; a change clears the
+// caches, which hold the other profile's results; a running search is never switched.
+TEST_F(UciHandler, ReferenceModeSelectsTheProfile) {
+  const struct {
+    const char* line;
+    const Profile* profile;
+  } cases[] = {
+      {"setoption name Reference_Mode value true", &REFERENCE_PROFILE},
+      {"setoption name Reference_Mode value maybe", &REFERENCE_PROFILE},
+      {"setoption name Reference_Mode value false", &DEFAULT_PROFILE},
+      {"setoption name Reference_Mode", &DEFAULT_PROFILE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Handle(c.line), "");
+    EXPECT_EQ(engine_->profile, c.profile);
+  }
+  if (engine_->eval_cache.entries != nullptr) {
+    engine_->eval_cache.entries[0].poskey = 0x1234;
+    Handle("setoption name Reference_Mode value true");
+    EXPECT_EQ(engine_->eval_cache.entries[0].poskey, 0u);
+  }
+  engine_->searching = 1;
+  Handle("setoption name Reference_Mode value false");
+  EXPECT_EQ(engine_->profile, &REFERENCE_PROFILE);
+  engine_->searching = 0;
 }
 
 struct Options {

@@ -182,6 +182,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
       "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
       "feature option=\"Debug -check 0\"",
+      "feature option=\"Reference_Mode -check 0\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);

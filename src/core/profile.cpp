@@ -1,0 +1,9 @@
+#include "core/profile.h"
+
+const Profile REFERENCE_PROFILE = {
+    .name = "reference",
+};
+
+const Profile DEFAULT_PROFILE = {
+    .name = "default",
+};
