@@ -8,6 +8,41 @@
 
 struct Profile {
   const char* name;
+
+  // Moves that give check are searched one ply deeper.
+  bool check_extension;
+  // Quiet moves are ordered by a butterfly history of their cutoffs (and every quiet move is
+  // selected by score) instead of by their piece-square gain.
+  bool history_ordering;
+  // Mate scores beyond what the ply can still reach narrow the window.
+  bool mate_distance_pruning;
+  // Reverse futility: a zero-window node whose static evaluation beats beta by
+  // rfp_margin per ply of depth returns at depth rfp_depth and below (0: off).
+  int32_t rfp_depth;
+  int32_t rfp_margin;
+  // The designed futility and razoring at depths 1 and 2, which hand the node to the
+  // quiescence search.
+  bool quiescence_futility;
+  // Quiet moves that cannot lift the static evaluation to alpha are skipped at depth
+  // futility_depth and below (0: off): margin futility_base + futility_margin * depth.
+  int32_t futility_depth;
+  int32_t futility_base;
+  int32_t futility_margin;
+  // Late quiet moves are skipped at depth lmp_depth and below (0: off), after
+  // lmp_base + depth * depth moves (halved while the evaluation is not improving).
+  int32_t lmp_depth;
+  int32_t lmp_base;
+  // Null move reduction 3 + depth / 4 + (eval - beta) / null_eval_divisor (at most 3 more),
+  // tried only when the static evaluation reaches beta; false keeps the designed fixed one.
+  bool adaptive_null_move;
+  int32_t null_eval_divisor;
+  // Late-move reductions from lmr_base + ln(depth) ln(moves) / lmr_divisor (in hundredths),
+  // less for PV nodes, killers and good history, more when not improving; false keeps the
+  // designed table.
+  bool lmr_formula;
+  int32_t lmr_base;
+  int32_t lmr_divisor;
+  int32_t lmr_history_divisor;
 };
 
 extern const Profile REFERENCE_PROFILE;

@@ -8,6 +8,7 @@
 // One area of move entries for the lists of all plies; each ply needs at most MAX_MOVES.
 inline constexpr int ENTRY_AREA = MAX_PLY * MAX_MOVES;
 inline constexpr int PV_LINES = 10;
+inline constexpr int32_t HISTORY_LIMIT = 16384;
 
 // The evaluation's own counters come first, from its context.
 struct SearchStats : EvalCounters {
@@ -31,6 +32,8 @@ struct SearchStats : EvalCounters {
 struct SearchPly {
   uint8_t null_made;
   uint8_t reducible;
+  // The node's static evaluation, NO_EVAL in check or where none was taken.
+  int32_t static_eval;
   Move pv[MAX_PLY];
   Move killers[2];
   Move mate_killers[2];
@@ -43,6 +46,8 @@ struct SearchState {
   MoveEntry entries[ENTRY_AREA];
   SearchPly plies[MAX_PLY];
   SearchStats stats;
+  // Butterfly history of quiet moves, [side][from][to], kept within +-HISTORY_LIMIT.
+  int32_t history[2][64][64];
   // Node count of the last progress report. Several check points can fall on one count
   // (a node handing over to the quiescence search at its own ply, a null move, the root
   // check after a move's last node), and each count is reported once.
