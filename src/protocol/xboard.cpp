@@ -208,6 +208,7 @@ void FillSearchLimits(Engine* engine, XBoardGame* game, int side) {
   limits.infinite = 0;
   limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
   limits.depth = game->sd_depth;
+  limits.timed = game->st_time > 0 || HasClock(game) ? 1 : 0;
   if (game->st_time > 0) {
     limits.movetime = game->st_time;
   } else if (HasClock(game)) {
