@@ -184,6 +184,9 @@ int ParseFen(Position* pos, const char* text, int* fen_version) {
       CastleSquares& cs = p->castle_squares[c];
       const int king_file = FileOf(cs.king_start);
       const int rook = (c == BLACK ? 56 : 0) + file;
+      // Each letter is judged on its own: one that names no rook of its colour is dropped
+      // alone and never replaces a right that another letter gave.
+      if (!(p->pieces[c][ROOK] & SquareBit(rook))) continue;
       if (file > king_file) {
         cs.rook_kingside = static_cast<uint8_t>(rook);
         p->castling_info |= castle_bit[c][0];

@@ -110,6 +110,15 @@ TEST_F(FenInput, CastlingFields) {
       {"r6r/8/8/4k3/8/8/8/R3K2R w KQkq - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 0},
       {"4k3/8/8/8/8/8/8/4K1NR w G - 0 1", 0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, 2},
       {"4k3/8/8/8/8/8/8/4K2R w B - 0 1", 0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, 2},
+      // Each letter on its own: one naming a square without a rook is dropped alone and never
+      // replaces a right another letter gave, before or after it.
+      {"4k3/8/8/8/8/8/8/RN2K2R w HAB - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
+      {"4k3/8/8/8/8/8/8/RN2K2R w BHA - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
+      {"4k3/8/8/8/8/8/8/R3KN1R w HFA - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
+      {"rn2k2r/8/8/8/8/8/8/4K3 w hab - 0 1", 12, NO_SQUARE, NO_SQUARE, H8, A8, 2},
+      {"r3kn1r/8/8/8/8/8/8/4K3 b hfa - 0 1", 12, NO_SQUARE, NO_SQUARE, H8, A8, 2},
+      // A letter naming a rook of the other colour gives no right and takes none.
+      {"4k3/8/8/8/8/8/8/Rr2K2R w HAB - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
