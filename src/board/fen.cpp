@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "movegen/enpassant.h"
+#include "movegen/movelist.h"
 
 namespace {
 
@@ -140,6 +141,23 @@ int EnPassantSquare(Position* pos, const char* field, int length) {
   return possible ? s : NO_SQUARE;
 }
 
+// Whether the legal moves of pos hold an en-passant capture onto its ep square. The evasion
+// generator offers en passant only against a checking pawn, so a FEN square that would only
+// block a check by another piece gives none; such a square is what no game can reach.
+bool HasEnPassantCapture(Position* pos) {
+  static MoveEntry entries[MAX_MOVES];
+  MoveList list;
+  InitMoveList(&list, entries, pos);
+  GenerateLegalMoves(&list);
+  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
+    const Move m = e->move;
+    if (!IsCastlingMove(m) && MoveMoving(m) == PAWN && MoveTo(m) == pos->ep_square &&
+        FileOf(MoveFrom(m)) != FileOf(MoveTo(m)))
+      return true;
+  }
+  return false;
+}
+
 // Clocks must leave room for every move the history can hold without overflowing.
 constexpr int32_t CLOCK_LIMIT = INT32_MAX - HISTORY_SIZE;
 
@@ -198,11 +216,13 @@ int ParseFen(Position* pos, const char* text, int* fen_version) {
   }
   DropUnplayableRights(p);
 
+  p->in_check = AttackersTo(p->side_to_move ^ 1, p->king_square[p->side_to_move], p) ? 1 : 0;
+  // The square is kept only when the side to move then has an en-passant capture onto it.
   p->ep_square = EnPassantSquare(p, fields[3], lengths[3]);
+  if (p->ep_square != NO_SQUARE && !HasEnPassantCapture(p)) p->ep_square = NO_SQUARE;
   if (count > 4) p->hm_clock = ReadClock(fields[4], lengths[4], CLOCK_LIMIT, 0);
   if (count > 5) p->movenumber = ReadClock(fields[5], lengths[5], CLOCK_LIMIT, 1);
 
-  p->in_check = AttackersTo(p->side_to_move ^ 1, p->king_square[p->side_to_move], p) ? 1 : 0;
   for (int c = 0; c < 2; ++c) {
     p->material[c] = CalculateMaterial(p, c);
     p->posq[c] = CalculatePosq(p, c);

@@ -171,6 +171,14 @@ TEST_F(FenInput, EnPassantField) {
       {"4K3/8/8/4Pp1b/8/8/8/k7 w - f6 0 1", NO_SQUARE},
       // A check by the pushed pawn itself is answered by taking it.
       {"8/8/8/4Pp2/6K1/8/8/k7 w - f6 0 1", F6},
+      // Mended: a check by another piece that the capture would only block. No game reaches it
+      // and the evasion generator offers no capture, so the square is dropped.
+      {"krbn4/ppp1q1pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1", NO_SQUARE},
+      {"8/8/8/6Q1/3pP3/8/8/2k4K b - e3 0 1", NO_SQUARE},
+      {"8/8/8/8/3pP3/k6R/8/7K b - e3 0 1", NO_SQUARE},
+      // The same squares, kept once the check is gone.
+      {"krbn4/ppp3pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1", D6},
+      {"8/8/8/8/3pP3/8/8/2k4K b - e3 0 1", E3},
   };
   for (const Case& c : cases) {
     auto pos = NewPosition();
