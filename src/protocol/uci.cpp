@@ -176,6 +176,10 @@ void FillSearchMoves(FrontEnd* engine, WordReader* words) {
 void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
   const int32_t v = ParseNumber(word);
   SearchLimits* limits = &engine->limits;
+  // Any clock field or a move time makes the search timed, whatever its value.
+  if (keyword == KW_WTIME || keyword == KW_BTIME || keyword == KW_WINC || keyword == KW_BINC ||
+      keyword == KW_MOVESTOGO || keyword == KW_MOVETIME)
+    limits->timed = 1;
   switch (keyword) {
     case KW_WTIME: limits->wtime = v; break;
     case KW_BTIME: limits->btime = v; break;

@@ -209,6 +209,7 @@ void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   limits.infinite = 0;
   limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
   limits.depth = game->sd_depth;
+  limits.timed = game->st_time > 0 || HasClock(game) ? 1 : 0;
   if (game->st_time > 0) {
     limits.movetime = game->st_time;
   } else if (HasClock(game)) {

@@ -28,6 +28,7 @@ void ResetSearchState(Engine* engine) {
   SearchLimits& limits = engine->limits;
   if (!engine->clock_persists) {
     limits.infinite = 0;
+    limits.timed = 0;
     limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
     limits.start_time = 0;
     limits.elapsed = limits.budget = limits.reserve = 0;

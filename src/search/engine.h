@@ -20,6 +20,7 @@ inline constexpr int DEFAULT_PAWN_CACHE_MB = 1;
 struct SearchLimits {
   // Clock part: kept between searches when the engine's clock_persists is set.
   uint8_t infinite;
+  uint8_t timed;  // go gave a clock field or a move time, whatever its value
   int32_t wtime;
   int32_t btime;
   int32_t winc;

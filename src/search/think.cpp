@@ -28,11 +28,10 @@ inline int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// A search is timed when go gave a clock, an increment or a move time. Depth, node and
-// mate searches without one run to their own limit.
-inline bool HasClock(const SearchLimits& limits) {
-  return limits.wtime != 0 || limits.btime != 0 || limits.winc != 0 || limits.binc != 0 || limits.movetime > 0;
-}
+// A search is timed when go gave a clock field or a move time, whatever its value (zero and
+// negative clocks get the smallest budget). Depth, node and mate searches without one run to
+// their own limit.
+inline bool HasClock(const SearchLimits& limits) { return limits.timed != 0; }
 
 inline void UpdateElapsed(Engine* engine) {
   engine->limits.elapsed = ClampToInt32(ClockMs() - engine->limits.start_time);
