@@ -19,6 +19,8 @@ const Profile REFERENCE_PROFILE = {
     .lmr_base = 0,
     .lmr_divisor = 1,
     .lmr_history_divisor = 1,
+    .aspiration_window = 0,
+    .time_manager = false,
 };
 
 const Profile DEFAULT_PROFILE = {
@@ -40,4 +42,6 @@ const Profile DEFAULT_PROFILE = {
     .lmr_base = 75,
     .lmr_divisor = 225,
     .lmr_history_divisor = 8192,
+    .aspiration_window = 25,
+    .time_manager = true,
 };

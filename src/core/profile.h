@@ -43,6 +43,14 @@ struct Profile {
   int32_t lmr_base;
   int32_t lmr_divisor;
   int32_t lmr_history_divisor;
+  // Iterations from depth 5 search a window of this half-width around the last score,
+  // widened on a fail (0: the full window). Single-line searches only.
+  int32_t aspiration_window;
+  // A soft and a hard time limit: no new iteration past the soft one, scaled up while the
+  // best move changes or the score drops and down while one move holds; the hard one ends
+  // the search. A search interrupted in an iteration plays that iteration's best move so
+  // far. False keeps the designed single budget.
+  bool time_manager;
 };
 
 extern const Profile REFERENCE_PROFILE;

@@ -421,8 +421,13 @@ void PonderHit(FrontEnd* engine) {
   engine->pondering = 0;
   if (!engine->searching) return;
   SearchLimits* limits = &engine->limits;
-  const int64_t budget = limits->budget + (ClockMs() - limits->start_time);
+  const int64_t pondered = ClockMs() - limits->start_time;
+  const int64_t budget = limits->budget + pondered;
   limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
+  if (limits->soft_budget > 0) {
+    const int64_t soft = limits->soft_budget + pondered;
+    limits->soft_budget = soft > INT32_MAX ? INT32_MAX : static_cast<int32_t>(soft);
+  }
 }
 
 void WaitForStopOrPonderHit(FrontEnd* engine) {

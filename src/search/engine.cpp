@@ -31,7 +31,7 @@ void ResetSearchState(Engine* engine) {
     limits.timed = 0;
     limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
     limits.start_time = 0;
-    limits.elapsed = limits.budget = limits.reserve = 0;
+    limits.elapsed = limits.budget = limits.reserve = limits.soft_budget = 0;
   }
   limits.mate = limits.depth = limits.nodes = limits.movetime = 0;
   limits.searchmoves = 0;

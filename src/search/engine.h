@@ -29,6 +29,7 @@ struct SearchLimits {
   int64_t start_time;  // monotonic ms
   int32_t elapsed;     // ms since start_time
   int32_t budget;      // ms, counted from start_time
+  int32_t soft_budget; // ms from start_time after which no iteration starts; 0 for none
   int32_t reserve;
   // Per-search part.
   int32_t mate;

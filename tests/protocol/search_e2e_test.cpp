@@ -182,6 +182,7 @@ TEST(SearchE2E, MoveTimeEndsNearItsTime) {
 
 TEST(SearchE2E, DebugPrintsTheTimeAllocation) {
   Zarn zarn;
+  zarn.Send("setoption name Reference_Mode value true");  // the designed budget
   zarn.Send("debug on");
   zarn.Send("position startpos");
   zarn.Send("go wtime 60000 btime 60000");

@@ -507,6 +507,7 @@ TEST_F(XBoard, AnalysisGoesOnAfterARepetitionClaim) {
   }
   ASSERT_TRUE(Contains(Sync(1), "1/2-1/2 {Draw by repetition}"));
   Send("undo");
+  Sync(3);  // lines before the pong may still come from the search of the repeated position
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForDepth(2, &seen, 5000));
   const auto pv = ThinkingPv(seen.back());
