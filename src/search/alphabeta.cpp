@@ -169,6 +169,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     }
     ++stats->null_tries;
     SetMove(pos, NULL_MOVE);
+    TTablePrefetch(&engine->ttable, pos->poskey);
     node->null_made = 1;
     v = null_depth <= 0 ? -Quiesce(-beta, 1 - beta, ply + 1, NO_EVAL, engine)
                         : -SearchZW(1 - beta, ply + 1, null_depth, engine);
@@ -207,6 +208,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     ++stats->zw_moves;
     ++stats->nodes;
     SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
     if (prune_quiets && quiet && searched > 0 && futile && !pos->in_check) {
       UnsetMove(pos);
       continue;
@@ -338,6 +340,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     const bool quiet = IsQuietMove(m);
     ++stats->nodes;
     SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
     ApplyReducibleRule(engine, ply, m);
     const int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
     const int new_depth = depth - 1 + extension;

@@ -83,6 +83,7 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
     if (!in_check && MovePromotion(m) == 0 && MoveCaptured(m) < MoveMoving(m) && SEE(m, pos) < 0) continue;
     ++searched;
     SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
     v = -Quiesce(-beta, -alpha, ply + 1, NO_EVAL, engine);
     UnsetMove(pos);
     if (v > alpha) {

@@ -60,6 +60,12 @@ struct TTable {
 };
 
 
+// Starts loading the bucket of key, so that the probe of the node just entered finds it in
+// cache: the probe is the first memory access of every node and mostly a miss otherwise.
+inline void TTablePrefetch(const TTable* table, uint64_t key) {
+  if (table->buckets != nullptr) __builtin_prefetch(&table->buckets[static_cast<uint32_t>(key) & table->mask]);
+}
+
 int TTableAllocate(TTable* table, int mb);
 void TTableClear(TTable* table);
 void TTableFree(TTable* table);
