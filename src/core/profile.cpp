@@ -19,6 +19,11 @@ const Profile REFERENCE_PROFILE = {
     .lmr_base = 0,
     .lmr_divisor = 1,
     .lmr_history_divisor = 1,
+    .continuation_history = false,
+    .see_prune_depth = 0,
+    .see_quiet_margin = 0,
+    .see_capture_margin = 0,
+    .iir_depth = 0,
     .aspiration_window = 0,
     .time_manager = false,
 };
@@ -42,6 +47,11 @@ const Profile DEFAULT_PROFILE = {
     .lmr_base = 75,
     .lmr_divisor = 225,
     .lmr_history_divisor = 8192,
+    .continuation_history = true,
+    .see_prune_depth = 6,
+    .see_quiet_margin = 60,
+    .see_capture_margin = 90,
+    .iir_depth = 4,
     .aspiration_window = 25,
     .time_manager = true,
 };

@@ -43,6 +43,18 @@ struct Profile {
   int32_t lmr_base;
   int32_t lmr_divisor;
   int32_t lmr_history_divisor;
+  // Quiet moves are also ordered and reduced by continuation histories: how the move fared
+  // after the move one ply and two plies before it.
+  bool continuation_history;
+  // Zero-window nodes at depth see_prune_depth and below (0: off) skip moves whose static
+  // exchange loses more than see_quiet_margin (quiet) or see_capture_margin (captures) per
+  // ply of depth, once a move has been searched.
+  int32_t see_prune_depth;
+  int32_t see_quiet_margin;
+  int32_t see_capture_margin;
+  // Zero-window nodes of depth iir_depth and more (0: off) without a table move search one
+  // ply shallower: a node the table has never seen is rarely the one that matters.
+  int32_t iir_depth;
   // Iterations from depth 5 search a window of this half-width around the last score,
   // widened on a fail (0: the full window). Single-line searches only.
   int32_t aspiration_window;

@@ -6,6 +6,7 @@
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/see.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
@@ -69,12 +70,21 @@ inline int32_t LmrFormula(const Profile& profile, int depth, int moves) {
   return profile.lmr_base + ln100[depth < 63 ? depth : 63] * ln100[moves < 63 ? moves : 63] / profile.lmr_divisor;
 }
 
+inline void AddQuietHistories(SearchState* state, int ply, int side, Move m, int32_t bonus, bool continuation) {
+  AddHistory(&state->history[side][MoveFrom(m)][MoveTo(m)], bonus);
+  if (!continuation) return;
+  int32_t* entries[2];
+  ContinuationEntries(state, ply, side, m, entries);
+  for (int32_t* e : entries)
+    if (e != nullptr) AddHistory(e, bonus);
+}
+
 // The quiet move m caused a cutoff at depth: it gains, the quiet moves tried before it lose.
-inline void RewardQuietCutoff(SearchState* state, int side, Move m, int depth, const Move* tried, int tried_count) {
+inline void RewardQuietCutoff(SearchState* state, int ply, int side, Move m, int depth, const Move* tried,
+                              int tried_count, bool continuation) {
   const int32_t bonus = depth * depth < 1200 ? depth * depth * 16 : 1200 * 16;
-  auto& history = state->history[side];
-  AddHistory(&history[MoveFrom(m)][MoveTo(m)], bonus);
-  for (int i = 0; i < tried_count; ++i) AddHistory(&history[MoveFrom(tried[i])][MoveTo(tried[i])], -bonus);
+  AddQuietHistories(state, ply, side, m, bonus, continuation);
+  for (int i = 0; i < tried_count; ++i) AddQuietHistories(state, ply, side, tried[i], -bonus, continuation);
 }
 
 inline bool IsKiller(const SearchPly* node, Move m) { return m == node->killers[0] || m == node->killers[1]; }
@@ -126,6 +136,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   if (depth == 0) return Quiesce(beta - 1, beta, ply, NO_EVAL, engine);
+  if (profile.iir_depth != 0 && depth >= profile.iir_depth && node->list.hash_move == NULL_MOVE) --depth;
 
   const bool in_check = pos->in_check != 0;
   // The static evaluation steers the pruning of the default profile; the design reads one
@@ -170,6 +181,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     ++stats->null_tries;
     SetMove(pos, NULL_MOVE);
     TTablePrefetch(&engine->ttable, pos->poskey);
+    node->move_piece = -1;
     node->null_made = 1;
     v = null_depth <= 0 ? -Quiesce(-beta, 1 - beta, ply + 1, NO_EVAL, engine)
                         : -SearchZW(1 - beta, ply + 1, null_depth, engine);
@@ -186,7 +198,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   MoveList* list = &node->list;
   GenerateLegalMoves(list);
   if (profile.history_ordering)
-    ScoreMovesByHistory(node, state);
+    ScoreMovesByHistory(state, ply, profile.continuation_history);
   else
     ScoreMoves(node);
   Move m = PickMove(list);
@@ -205,10 +217,15 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     if (prune_quiets && quiet && searched > 0 && !IsKiller(node, m) &&
         profile.lmp_depth != 0 && depth <= profile.lmp_depth && quiet_count >= lmp_count)
       continue;
+    if (prune_quiets && searched > 0 && depth <= profile.see_prune_depth && MovePromotion(m) == 0 &&
+        !IsCastlingMove(m) && m != list->hash_move &&
+        SEE(m, pos) < -(quiet ? profile.see_quiet_margin : profile.see_capture_margin) * depth)
+      continue;
     ++stats->zw_moves;
     ++stats->nodes;
     SetMove(pos, m);
     TTablePrefetch(&engine->ttable, pos->poskey);
+    if (profile.continuation_history) NoteMove(state, ply, side, m);
     if (prune_quiets && quiet && searched > 0 && futile && !pos->in_check) {
       UnsetMove(pos);
       continue;
@@ -220,7 +237,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     if (profile.lmr_formula) {
       if (node->reducible && quiet && depth >= 3 && searched > 0) {
         int32_t r100 = LmrFormula(profile, depth, list->picked) + (improving ? 0 : 100) -
-                       state->history[side][MoveFrom(m)][MoveTo(m)] * 100 / profile.lmr_history_divisor;
+                       QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
         if (IsKiller(node, m)) r100 -= 100;
         R = r100 > 0 ? r100 / 100 : 0;
         if (R > new_depth - 1) R = new_depth - 1;
@@ -242,7 +259,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     ++searched;
     if (v >= beta) {
       UpdateKillers(node, m, v);
-      if (profile.history_ordering && quiet) RewardQuietCutoff(state, side, m, depth, quiets, quiet_count);
+      if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
       TTableStore(engine, ply, depth, BOUND_LOWER, beta, m);
       ++stats->zw_cutoffs;
       return beta;
@@ -322,7 +339,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   // Step 3: the first move with the open window, the others with a zero window first.
   GenerateLegalMoves(list);
   if (profile.history_ordering)
-    ScoreMovesByHistory(node, state);
+    ScoreMovesByHistory(state, ply, profile.continuation_history);
   else
     ScoreMoves(node);
   Move m = PickMove(list);
@@ -341,6 +358,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     ++stats->nodes;
     SetMove(pos, m);
     TTablePrefetch(&engine->ttable, pos->poskey);
+    if (profile.continuation_history) NoteMove(state, ply, side, m);
     ApplyReducibleRule(engine, ply, m);
     const int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
     const int new_depth = depth - 1 + extension;
@@ -353,7 +371,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
       if (profile.lmr_formula) {
         if (node->reducible && quiet && depth >= 3) {
           int32_t r100 = LmrFormula(profile, depth, list->picked) - 100 + (improving ? 0 : 50) -
-                         state->history[side][MoveFrom(m)][MoveTo(m)] * 100 / profile.lmr_history_divisor;
+                         QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
           if (IsKiller(node, m)) r100 -= 100;
           R = r100 > 0 ? r100 / 100 : 0;
           if (R > new_depth - 1) R = new_depth - 1;
@@ -380,7 +398,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     if (v > alpha) {
       if (v >= beta) {
         UpdateKillers(node, m, v);
-        if (profile.history_ordering && quiet) RewardQuietCutoff(state, side, m, depth, quiets, quiet_count);
+        if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
         TTableStore(engine, ply, depth, BOUND_LOWER, v, m);
         return beta;
       }
@@ -396,7 +414,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     // A quiet best move of a PV node earns what a cutoff would (the moves before it lose).
     int before = 0;
     while (before < quiet_count && quiets[before] != best) ++before;
-    RewardQuietCutoff(state, side, best, depth, quiets, before);
+    RewardQuietCutoff(state, ply, side, best, depth, quiets, before, profile.continuation_history);
   }
   TTableStore(engine, ply, depth, flag, alpha, best);
   return alpha;

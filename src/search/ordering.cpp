@@ -49,7 +49,8 @@ void ScoreMoves(SearchPly* ply) {
   list->sort_limit = good + ((list->count - good) >> 3);
 }
 
-void ScoreMovesByHistory(SearchPly* ply, const SearchState* state) {
+void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation) {
+  SearchPly* ply = &state->plies[ply_index];
   constexpr int32_t PROMOTION_BAND = 1 << 28;
   constexpr int32_t GOOD_CAPTURE_BAND = 1 << 26;
   constexpr int32_t KILLER_BAND = 1 << 22;
@@ -59,7 +60,6 @@ void ScoreMovesByHistory(SearchPly* ply, const SearchState* state) {
   const Position* pos = list->pos;
   const int side = pos->side_to_move;
   const Move hash_move = list->hash_move;
-  const auto& history = state->history[side];
   for (MoveEntry* e = list->begin; e != list->end; ++e) {
     const Move m = e->move;
     int32_t score;
@@ -86,7 +86,7 @@ void ScoreMovesByHistory(SearchPly* ply, const SearchState* state) {
     } else if (m == ply->killers[1]) {
       score = KILLER_BAND;
     } else {
-      score = history[MoveFrom(m)][MoveTo(m)];
+      score = QuietHistory(state, ply_index, side, m, continuation);
     }
     e->score = score;
   }

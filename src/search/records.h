@@ -34,6 +34,10 @@ struct SearchPly {
   uint8_t reducible;
   // The node's static evaluation, NO_EVAL in check or where none was taken.
   int32_t static_eval;
+  // The piece (colour * 6 + type - 1) and target of the move made from this ply, for the
+  // continuation histories; piece -1 for a null move or castling.
+  int16_t move_piece;
+  int16_t move_to;
   Move pv[MAX_PLY];
   Move killers[2];
   Move mate_killers[2];
@@ -48,6 +52,8 @@ struct SearchState {
   SearchStats stats;
   // Butterfly history of quiet moves, [side][from][to], kept within +-HISTORY_LIMIT.
   int32_t history[2][64][64];
+  // Continuation history: [piece, target of an earlier move][piece, target of this one].
+  int32_t continuation[12][64][12][64];
   // Node count of the last progress report. Several check points can fall on one count
   // (a node handing over to the quiescence search at its own ply, a null move, the root
   // check after a move's last node), and each count is reported once.

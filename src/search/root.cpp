@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "search/alphabeta.h"
+#include "search/ordering.h"
 #include "search/engine.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -105,6 +106,7 @@ int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_be
     const Move move = e->move;
     ++k;
     ++stats->nodes;
+    if (profile.continuation_history) NoteMove(state, 0, pos->side_to_move, move);
     SetMove(pos, move);
     ReportCurrMove(engine, move, k);
 
