@@ -24,6 +24,7 @@ const Profile REFERENCE_PROFILE = {
     .see_quiet_margin = 0,
     .see_capture_margin = 0,
     .iir_depth = 0,
+    .singular_depth = 0,
     .aspiration_window = 0,
     .time_manager = false,
 };
@@ -52,6 +53,7 @@ const Profile DEFAULT_PROFILE = {
     .see_quiet_margin = 60,
     .see_capture_margin = 90,
     .iir_depth = 4,
+    .singular_depth = 8,
     .aspiration_window = 25,
     .time_manager = true,
 };

@@ -55,6 +55,10 @@ struct Profile {
   // Zero-window nodes of depth iir_depth and more (0: off) without a table move search one
   // ply shallower: a node the table has never seen is rarely the one that matters.
   int32_t iir_depth;
+  // Singular extension: at depth singular_depth and more (0: off), a table move whose lower
+  // bound no other move comes within 2 * depth of (searched at half depth) is searched one
+  // ply deeper; when the others beat beta even so, the node is cut.
+  int32_t singular_depth;
   // Iterations from depth 5 search a window of this half-width around the last score,
   // widened on a fail (0: the full window). Single-line searches only.
   int32_t aspiration_window;

@@ -89,6 +89,28 @@ inline void RewardQuietCutoff(SearchState* state, int ply, int side, Move m, int
 
 inline bool IsKiller(const SearchPly* node, Move m) { return m == node->killers[0] || m == node->killers[1]; }
 
+// Singular extension test at a node with a table move: searches the other moves at half
+// depth against a bound below the table's value. Returns 1 when the table move stands alone
+// (it is then searched one ply deeper), -1 when the others beat beta as well (the node
+// fails high at once), else 0. The node's list is set up again afterwards.
+int SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
+  SearchPly* node = &engine->state.plies[ply];
+  const Move hash_move = node->list.hash_move;
+  int flags = 0, entry_depth = 0;
+  int32_t value = 0;
+  if (!TTableEntry(engine, ply, &flags, &entry_depth, &value)) return 0;
+  if ((flags != BOUND_LOWER && flags != BOUND_EXACT) || entry_depth < depth - 3) return 0;
+  if (value <= -MATE_THRESHOLD || value >= MATE_THRESHOLD) return 0;
+  const int32_t singular_beta = value - 2 * depth;
+  node->excluded = hash_move;
+  const int32_t v = SearchZW(singular_beta, ply, (depth - 1) / 2, engine);
+  node->excluded = NULL_MOVE;
+  InitMoveList(&node->list, engine->state.plies[ply - 1].list.end, &engine->pos);
+  node->list.hash_move = hash_move;
+  if (v < singular_beta) return 1;
+  return singular_beta >= beta ? -1 : 0;
+}
+
 // Quiet moves of a node remembered for the history malus; later ones get none.
 constexpr int QUIETS_KEPT = 64;
 
@@ -119,9 +141,12 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     if (ply - MATE >= beta) return beta;
   }
 
-  // Step 1: the table may settle the node at once.
+  // Step 1: the table may settle the node at once; not for a search that leaves out the
+  // table's own move.
+  const Move excluded = node->excluded;
   int32_t v = beta - 1;
-  const int r = TTableQuery(engine, &v, beta, ply, depth);
+  const int r = excluded != NULL_MOVE ? 0 : TTableQuery(engine, &v, beta, ply, depth);
+  if (excluded != NULL_MOVE) node->list.hash_move = excluded;
   if (r == 2) {
     ++stats->tt_hits;
     return beta - 1;
@@ -137,6 +162,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
 
   if (depth == 0) return Quiesce(beta - 1, beta, ply, NO_EVAL, engine);
   if (profile.iir_depth != 0 && depth >= profile.iir_depth && node->list.hash_move == NULL_MOVE) --depth;
+  const bool plain = excluded == NULL_MOVE;
 
   const bool in_check = pos->in_check != 0;
   // The static evaluation steers the pruning of the default profile; the design reads one
@@ -151,7 +177,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   // Step 2: reverse futility: far enough above beta, a shallow node is not searched.
-  if (profile.rfp_depth != 0 && eval != NO_EVAL && depth <= profile.rfp_depth && beta < MATE_THRESHOLD &&
+  if (profile.rfp_depth != 0 && plain && eval != NO_EVAL && depth <= profile.rfp_depth && beta < MATE_THRESHOLD &&
       beta > -MATE_THRESHOLD && eval - profile.rfp_margin * (depth - improving) >= beta) {
     ++stats->futility_prunes;
     return beta;
@@ -171,7 +197,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   // Step 3: null move, not in pawn endings and thin material where zugzwang is common.
-  if (r != AVOID_NULL && pos->material[WHITE] > 900 && pos->material[BLACK] > 900 && !parent->null_made &&
+  if (r != AVOID_NULL && plain && pos->material[WHITE] > 900 && pos->material[BLACK] > 900 && !parent->null_made &&
       !in_check && (!profile.adaptive_null_move || (eval >= beta && beta > -MATE_THRESHOLD))) {
     int null_depth = depth - 3;
     if (profile.adaptive_null_move) {
@@ -194,6 +220,13 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     }
   }
 
+  int singular = 0;
+  if (profile.singular_depth != 0 && plain && depth >= profile.singular_depth && node->list.hash_move != NULL_MOVE &&
+      ply + depth < MAX_PLY - 4) {
+    singular = SingularTest(engine, ply, depth, beta);
+    if (singular < 0) return beta;
+  }
+
   // Step 4: the moves, late quiet ones reduced and searched again when they fail high.
   MoveList* list = &node->list;
   GenerateLegalMoves(list);
@@ -213,6 +246,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   int quiet_count = 0;
   int searched = 0;
   do {
+    if (m == excluded) continue;
     const bool quiet = IsQuietMove(m);
     if (prune_quiets && quiet && searched > 0 && !IsKiller(node, m) &&
         profile.lmp_depth != 0 && depth <= profile.lmp_depth && quiet_count >= lmp_count)
@@ -231,7 +265,8 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
       continue;
     }
     ApplyReducibleRule(engine, ply, m);
-    const int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
+    int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
+    if (singular > 0 && m == list->hash_move) extension = 1;
     const int new_depth = depth - 1 + extension;
     int32_t R = 0;
     if (profile.lmr_formula) {
@@ -260,14 +295,14 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     if (v >= beta) {
       UpdateKillers(node, m, v);
       if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
-      TTableStore(engine, ply, depth, BOUND_LOWER, beta, m);
+      if (plain) TTableStore(engine, ply, depth, BOUND_LOWER, beta, m);
       ++stats->zw_cutoffs;
       return beta;
     }
     if (quiet && quiet_count < QUIETS_KEPT) quiets[quiet_count++] = m;
   } while ((m = PickMove(list)) != 0);
 
-  TTableStore(engine, ply, depth, BOUND_UPPER, beta - 1, NULL_MOVE);
+  if (plain) TTableStore(engine, ply, depth, BOUND_UPPER, beta - 1, NULL_MOVE);
   return beta - 1;
 }
 
@@ -336,6 +371,13 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     ++stats->tt_moves;
   }
 
+  int singular = 0;
+  if (profile.singular_depth != 0 && depth >= profile.singular_depth && list->hash_move != NULL_MOVE &&
+      ply + depth < MAX_PLY - 4) {
+    // A PV node is not cut on the others' bound: its exact score is wanted.
+    singular = SingularTest(engine, ply, depth, beta) > 0 ? 1 : 0;
+  }
+
   // Step 3: the first move with the open window, the others with a zero window first.
   GenerateLegalMoves(list);
   if (profile.history_ordering)
@@ -360,7 +402,8 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     TTablePrefetch(&engine->ttable, pos->poskey);
     if (profile.continuation_history) NoteMove(state, ply, side, m);
     ApplyReducibleRule(engine, ply, m);
-    const int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
+    int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
+    if (singular > 0 && m == list->hash_move) extension = 1;
     const int new_depth = depth - 1 + extension;
     if (first) {
       v = -SearchPV(-beta, -alpha, ply + 1, new_depth, engine);

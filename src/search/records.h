@@ -41,6 +41,8 @@ struct SearchPly {
   Move pv[MAX_PLY];
   Move killers[2];
   Move mate_killers[2];
+  // The move a singular-extension search leaves out, 0 otherwise.
+  Move excluded;
   MoveList list;
 };
 

@@ -179,6 +179,15 @@ void TTableBestMove(Engine* engine, Move* move) {
   if (e != nullptr) *move = InfoBest(e->info);
 }
 
+bool TTableEntry(Engine* engine, int ply, int* flags, int* depth, int32_t* value) {
+  const TTEntry* e = FindEntry(&engine->ttable, engine->pos.poskey);
+  if (e == nullptr || InfoFlags(e->info) == 0) return false;
+  *flags = InfoFlags(e->info);
+  *depth = InfoDepth(e->info);
+  *value = ClampBound(FromNodeRelative(InfoValue(e->info), ply));
+  return true;
+}
+
 void TTableDump(Engine* engine) {
   const Position* pos = &engine->pos;
   const TTable* table = &engine->ttable;

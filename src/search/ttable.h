@@ -80,4 +80,7 @@ void AssertMateScore(const Position* pos, int32_t value, int ply, const char* ca
 int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth);
 void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, Move best);
 void TTableBestMove(Engine* engine, Move* move);
+// The entry of the engine's position as the node at ply reads it: true with its bound
+// flags, depth and value (mate scores counted from the root) when there is one.
+bool TTableEntry(Engine* engine, int ply, int* flags, int* depth, int32_t* value);
 void TTableDump(Engine* engine);
