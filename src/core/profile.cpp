@@ -25,6 +25,8 @@ const Profile REFERENCE_PROFILE = {
     .see_capture_margin = 0,
     .iir_depth = 0,
     .singular_depth = 0,
+    .qsearch_delta_margin = 0,
+    .keep_history = false,
     .aspiration_window = 0,
     .time_manager = false,
 };
@@ -54,6 +56,8 @@ const Profile DEFAULT_PROFILE = {
     .see_capture_margin = 90,
     .iir_depth = 4,
     .singular_depth = 8,
+    .qsearch_delta_margin = 150,
+    .keep_history = true,
     .aspiration_window = 25,
     .time_manager = true,
 };

@@ -59,6 +59,11 @@ struct Profile {
   // bound no other move comes within 2 * depth of (searched at half depth) is searched one
   // ply deeper; when the others beat beta even so, the node is cut.
   int32_t singular_depth;
+  // Quiescence captures that leave the stand-pat score this far below alpha even after
+  // winning the captured piece are skipped (0: off).
+  int32_t qsearch_delta_margin;
+  // The histories carry over from one search to the next, halved, until a new game.
+  bool keep_history;
   // Iterations from depth 5 search a window of this half-width around the last score,
   // widened on a fail (0: the full window). Single-line searches only.
   int32_t aspiration_window;

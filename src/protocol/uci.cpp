@@ -99,6 +99,7 @@ Move LegalMoveFromText(FrontEnd* engine, const char* text, MoveList* legal) {
 }
 
 void ClearTables(FrontEnd* engine) {
+  ClearHistory(engine);
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);

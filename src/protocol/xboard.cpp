@@ -319,6 +319,7 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   StopClocks(game);
   game->force = 0;
   if (!game->searching) {
+    ClearHistory(engine);  // a new game learns its own quiet moves
     SearchLimits& limits = engine->limits;
     limits.infinite = 0;
     limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;

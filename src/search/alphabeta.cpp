@@ -71,7 +71,7 @@ inline int32_t LmrFormula(const Profile& profile, int depth, int moves) {
 }
 
 inline void AddQuietHistories(SearchState* state, int ply, int side, Move m, int32_t bonus, bool continuation) {
-  AddHistory(&state->history[side][MoveFrom(m)][MoveTo(m)], bonus);
+  AddHistory(&state->history.butterfly[side][MoveFrom(m)][MoveTo(m)], bonus);
   if (!continuation) return;
   int32_t* entries[2];
   ContinuationEntries(state, ply, side, m, entries);

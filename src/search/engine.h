@@ -82,6 +82,9 @@ Engine* CreateEngine();
 // are freed (AllocateTables gets them again).
 void ResetEngine(Engine* engine);
 void ResetSearchState(Engine* engine);
+// The move histories: cleared for a new game, halved before a search that inherits them.
+void ClearHistory(Engine* engine);
+void AgeHistory(Engine* engine);
 // Switches the profile. The caches hold results of the old one, so a change clears all three
 // tables.
 void SetProfile(Engine* engine, const Profile* profile);

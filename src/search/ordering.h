@@ -40,13 +40,13 @@ inline void ContinuationEntries(SearchState* state, int ply, int side, Move m, i
     if (ply - back < 0) continue;
     const SearchPly& earlier = state->plies[ply - back];
     if (earlier.move_piece < 0) continue;
-    out[back - 1] = &state->continuation[earlier.move_piece][earlier.move_to][piece][MoveTo(m)];
+    out[back - 1] = &state->history.continuation[earlier.move_piece][earlier.move_to][piece][MoveTo(m)];
   }
 }
 
 // Ordering value of a quiet move: butterfly history, plus the continuations when asked.
 inline int32_t QuietHistory(SearchState* state, int ply, int side, Move m, bool continuation) {
-  int32_t score = state->history[side][MoveFrom(m)][MoveTo(m)];
+  int32_t score = state->history.butterfly[side][MoveFrom(m)][MoveTo(m)];
   if (!continuation) return score;
   int32_t* entries[2];
   ContinuationEntries(state, ply, side, m, entries);

@@ -46,16 +46,21 @@ struct SearchPly {
   MoveList list;
 };
 
+// What quiet moves achieved, entries kept within +-HISTORY_LIMIT.
+struct MoveHistory {
+  // Butterfly history: [side][from][to].
+  int32_t butterfly[2][64][64];
+  // Continuation history: [piece, target of an earlier move][piece, target of this one].
+  int32_t continuation[12][64][12][64];
+};
+
 struct SearchState {
   int32_t iteration;
   int32_t root_material[2];
   MoveEntry entries[ENTRY_AREA];
   SearchPly plies[MAX_PLY];
   SearchStats stats;
-  // Butterfly history of quiet moves, [side][from][to], kept within +-HISTORY_LIMIT.
-  int32_t history[2][64][64];
-  // Continuation history: [piece, target of an earlier move][piece, target of this one].
-  int32_t continuation[12][64][12][64];
+  MoveHistory history;
   // Node count of the last progress report. Several check points can fall on one count
   // (a node handing over to the quiescence search at its own ply, a null move, the root
   // check after a move's last node), and each count is reported once.

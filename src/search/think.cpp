@@ -175,6 +175,7 @@ int Think(Engine* engine) {
   bool mate_found = false;
 
   InitSearch(engine);
+  if (engine->profile->keep_history) AgeHistory(engine);
   ClearPvLines(engine);
   TTableNextSeq(&engine->ttable);
   limits.start_time = ClockMs();
