@@ -27,6 +27,8 @@ const Profile REFERENCE_PROFILE = {
     .singular_depth = 0,
     .qsearch_delta_margin = 0,
     .keep_history = false,
+    .probcut_depth = 0,
+    .probcut_margin = 0,
     .aspiration_window = 0,
     .time_manager = false,
 };
@@ -58,6 +60,8 @@ const Profile DEFAULT_PROFILE = {
     .singular_depth = 8,
     .qsearch_delta_margin = 150,
     .keep_history = true,
+    .probcut_depth = 5,
+    .probcut_margin = 200,
     .aspiration_window = 25,
     .time_manager = true,
 };

@@ -64,6 +64,10 @@ struct Profile {
   int32_t qsearch_delta_margin;
   // The histories carry over from one search to the next, halved, until a new game.
   bool keep_history;
+  // ProbCut: at depth probcut_depth and more (0: off), a capture that wins enough material
+  // and still beats beta + probcut_margin in a search four plies shallower cuts the node.
+  int32_t probcut_depth;
+  int32_t probcut_margin;
   // Iterations from depth 5 search a window of this half-width around the last score,
   // widened on a fail (0: the full window). Single-line searches only.
   int32_t aspiration_window;

@@ -111,6 +111,36 @@ int SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
   return singular_beta >= beta ? -1 : 0;
 }
 
+// ProbCut at a zero-window node: a capture whose exchange gains enough and which beats
+// probe_beta both in the quiescence search and four plies shallower makes a cut all but
+// certain. The node's list is set up again afterwards (hash move kept).
+bool ProbCut(Engine* engine, int ply, int depth, int32_t probe_beta, int32_t eval) {
+  Position* pos = &engine->pos;
+  SearchPly* node = &engine->state.plies[ply];
+  const Move hash_move = node->list.hash_move;
+  MoveList* list = &node->list;
+  GenerateQuiescenceMoves(list);
+  bool cut = false;
+  for (MoveEntry* e = list->begin; e != list->end && !cut; ++e) {
+    const Move m = e->move;
+    if (MoveCaptured(m) == 0 || SEE(m, pos) < probe_beta - eval) continue;
+    SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
+    ApplyReducibleRule(engine, ply, m);
+    node->move_piece = -1;
+    int32_t v = -Quiesce(-probe_beta, 1 - probe_beta, ply + 1, NO_EVAL, engine);
+    if (v >= probe_beta) v = -SearchZW(1 - probe_beta, ply + 1, depth - 4, engine);
+    UnsetMove(pos);
+    if (v >= probe_beta) {
+      TTableStore(engine, ply, depth - 3, BOUND_LOWER, probe_beta, m);
+      cut = true;
+    }
+  }
+  InitMoveList(list, engine->state.plies[ply - 1].list.end, pos);
+  list->hash_move = hash_move;
+  return cut;
+}
+
 // Quiet moves of a node remembered for the history malus; later ones get none.
 constexpr int QUIETS_KEPT = 64;
 
@@ -219,6 +249,11 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
       return beta;
     }
   }
+
+  if (profile.probcut_depth != 0 && plain && !in_check && depth >= profile.probcut_depth && eval != NO_EVAL &&
+      beta > -MATE_THRESHOLD && beta + profile.probcut_margin < MATE_THRESHOLD &&
+      ProbCut(engine, ply, depth, beta + profile.probcut_margin, eval))
+    return beta;
 
   int singular = 0;
   if (profile.singular_depth != 0 && plain && depth >= profile.singular_depth && node->list.hash_move != NULL_MOVE &&
