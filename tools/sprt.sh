@@ -3,6 +3,7 @@
 # (docs/strength.md).
 #
 #   tools/sprt.sh [--gain | --nonreg] BASE NEW
+#   tools/sprt.sh --summary RESULTS-DIRECTORY   (the summary again, also of an interrupted test)
 #
 # BASE and NEW are git revisions (built once per commit into $SCRATCH/<sha>, outside the
 # repository) or paths to engine binaries already built (for instance build/zarn, to test the
@@ -12,6 +13,7 @@
 # Variables (defaults in brackets):
 #   MODE         gain [elo0 0, elo1 5] or nonreg [elo0 -5, elo1 0]; --gain/--nonreg set it
 #   ELO0 ELO1 ALPHA BETA   override the bounds [alpha = beta = 0.05]
+#   MODEL        the Elo the bounds are in: normalized, logistic or bayesian [normalized]
 #   TC           time control, fastchess syntax [5+0.05]
 #   GAMES        the most games to play when no verdict comes first [40000]
 #   CONCURRENCY  games at once [cores - 1, at least 1]
@@ -30,9 +32,49 @@
 set -euo pipefail
 source "$(dirname "$0")/strength-common.sh"
 
+# The summary of a results directory, also of a test that was interrupted; exits 2 when
+# fastchess reported a time loss, illegal move, crash, stall or disconnect.
+summarize() {  # results-directory
+  local dir=$1 first last seconds games verdict bad
+  [ -f "$dir/settings.txt" ] && [ -f "$dir/output.txt" ] || die "$dir holds no test"
+  {
+    echo
+    echo "================ summary ================"
+    cat "$dir/settings.txt"
+    echo "fastchess exit status: $(cat "$dir/fastchess-status" 2>/dev/null || echo "unknown (interrupted?)")"
+    # The last report block: Elo, LLR and the W/D/L counts, from NEW's side.
+    awk '/^Results of /{b=""} /^Results of /,/^-----/{b=b $0 "\n"} END{printf "%s", b}' \
+      "$dir/output.txt" | grep -v '^-----' || echo "no report yet"
+    verdict=$(grep -E "SPRT .* completed" "$dir/output.txt" | tail -1 || true)
+    case $verdict in
+      *H1*) echo "verdict: H1 accepted ($verdict)" ;;
+      *H0*) echo "verdict: H0 accepted ($verdict)" ;;
+      *) echo "verdict: none (the game limit or an interruption came first)" ;;
+    esac
+    if grep -q "^SPRT (gain)" "$dir/settings.txt"; then
+      echo "(gain test: H1 means NEW is stronger by about elo1, H0 that it is not stronger)"
+    else
+      echo "(non-regression test: H1 means NEW is not weaker, H0 that it is weaker by about -elo0)"
+    fi
+    games=$(grep -c '^\[Result ' "$dir/games.pgn" 2>/dev/null || true)
+    first=$(sed -n 's/^\[GameStartTime "\(.*\)"\]/\1/p' "$dir/games.pgn" 2>/dev/null | sort | head -1)
+    last=$(sed -n 's/^\[GameEndTime "\(.*\)"\]/\1/p' "$dir/games.pgn" 2>/dev/null | sort | tail -1)
+    seconds=0
+    [ -n "$first" ] && seconds=$(( $(date -d "$last" +%s) - $(date -d "$first" +%s) ))
+    echo "games: ${games:-0} in $seconds s ($(awk -v g="${games:-0}" -v s="$seconds" 'BEGIN{printf "%.1f", s ? g*60/s : 0}') a minute)"
+    report_incidents "$dir/output.txt" "$dir/games.pgn" "$dir/fastchess.log"
+  } | tee "$dir/summary.txt"
+  bad=$(grep -cE '^\[Termination "(time forfeit|illegal move|abandoned)"\]' "$dir/games.pgn" 2>/dev/null || true)
+  if [ "${bad:-0}" -gt 0 ] || grep -qE "^  (Timeouts|Crashed): [1-9]" "$dir/output.txt"; then
+    exit 2
+  fi
+  exit 0
+}
+
 MODE=${MODE:-gain}
 while [ $# -gt 0 ]; do
   case $1 in
+    --summary) [ $# -eq 2 ] || die "usage: tools/sprt.sh --summary RESULTS-DIRECTORY"; summarize "$2" ;;
     --nonreg) MODE=nonreg; shift ;;
     --gain) MODE=gain; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -47,7 +89,7 @@ case $MODE in
   nonreg) ELO0=${ELO0:--5} ELO1=${ELO1:-0} ;;
   *) die "MODE must be gain or nonreg, not '$MODE'" ;;
 esac
-ALPHA=${ALPHA:-0.05} BETA=${BETA:-0.05}
+ALPHA=${ALPHA:-0.05} BETA=${BETA:-0.05} MODEL=${MODEL:-normalized}
 TC=${TC:-5+0.05}
 GAMES=${GAMES:-40000}
 ADJUDICATE=${ADJUDICATE:-0}
@@ -109,7 +151,7 @@ cmd=("$FASTCHESS"
   -each tc="$TC"
   -openings file="$OPENINGS" format=epd order=random -srand "$SEED"
   -rounds $(( (GAMES + 1) / 2 )) -repeat -concurrency "$CONCURRENCY"
-  -sprt elo0="$ELO0" elo1="$ELO1" alpha="$ALPHA" beta="$BETA"
+  -sprt elo0="$ELO0" elo1="$ELO1" alpha="$ALPHA" beta="$BETA" model="$MODEL"
   "${adjudication[@]}"
   -pgnout file="$RESULTS/games.pgn"
   -log file="$RESULTS/fastchess.log" level=warn engine=false
@@ -117,46 +159,15 @@ cmd=("$FASTCHESS"
 printf '%q ' "${cmd[@]}" >"$RESULTS/command.txt"; echo >>"$RESULTS/command.txt"
 {
   echo "SPRT ($MODE): new-$new_label ($2) against base-$base_label ($1)"
-  echo "bounds elo0=$ELO0 elo1=$ELO1 alpha=$ALPHA beta=$BETA; TC $TC; concurrency $CONCURRENCY;" \
+  echo "bounds elo0=$ELO0 elo1=$ELO1 alpha=$ALPHA beta=$BETA ($MODEL Elo); TC $TC; concurrency $CONCURRENCY;" \
     "at most $GAMES games; seed $SEED; adjudication ${ADJUDICATE/0/off}"
   echo "new options: ${new_opts[*]}"
   echo "base options: ${base_opts[*]}"
   echo "results in $RESULTS"
 } | tee "$RESULTS/settings.txt"
 
-start=$(date +%s)
 set +e
 (cd "$RESULTS" && "${cmd[@]}") 2>&1 | tee "$RESULTS/output.txt"
-fc_status=${PIPESTATUS[0]}
+echo "${PIPESTATUS[0]}" >"$RESULTS/fastchess-status"
 set -e
-elapsed=$(( $(date +%s) - start ))
-
-{
-  echo
-  echo "================ summary ================"
-  cat "$RESULTS/settings.txt"
-  echo "fastchess exit status $fc_status; $elapsed s"
-  # The last report block: Elo, LLR and the W/D/L counts (from NEW's side).
-  awk '/^Results of /{block=""} /^Results of /,/^-----/{block=block $0 "\n"} END{printf "%s", block}' \
-    "$RESULTS/output.txt" | grep -v '^-----'
-  verdict=$(grep -E "SPRT .* completed" "$RESULTS/output.txt" | tail -1 || true)
-  case $verdict in
-    *H1*) echo "verdict: H1 accepted: $verdict" ;;
-    *H0*) echo "verdict: H0 accepted: $verdict" ;;
-    *) echo "verdict: none (the game limit or an interruption came first)" ;;
-  esac
-  if [ "$MODE" = gain ]; then
-    echo "(gain test: H1 means NEW is stronger, H0 that it is not by elo1)"
-  else
-    echo "(non-regression test: H1 means NEW is no weaker, H0 that it loses elo0 or more)"
-  fi
-  games=$(grep -c '^\[Result ' "$RESULTS/games.pgn" 2>/dev/null || true)
-  echo "games in the PGN: $games ($(awk -v g="$games" -v s="$elapsed" 'BEGIN{printf "%.1f", s ? g*60/s : 0}') per minute)"
-  report_incidents "$RESULTS/output.txt" "$RESULTS/games.pgn" "$RESULTS/fastchess.log"
-} | tee "$RESULTS/summary.txt"
-
-bad=$(grep -cE "^\[Termination \"(time forfeit|illegal move|abandoned)\"\]" "$RESULTS/games.pgn" 2>/dev/null || true)
-if [ "${bad:-0}" -gt 0 ] || grep -qE "^  (Timeouts|Crashed): [1-9]" "$RESULTS/output.txt"; then
-  exit 2
-fi
-exit 0
+summarize "$RESULTS"
