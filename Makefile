@@ -88,6 +88,6 @@ sprt: $(if $(filter $(BUILD_DIR)/zarn ./$(BUILD_DIR)/zarn,$(BASE) $(NEW)),build)
 gauntlet: build
 	@tools/gauntlet.sh $(abspath $(BUILD_DIR))/zarn
 
-# Regenerates the openings file (about 10 minutes on 2 cores; needs Debian's stockfish).
+# Regenerates the openings file (a minute on 15 cores, about 15 on 2; needs Debian's stockfish).
 openings:
 	@python3 tools/openings/make_openings.py --count 4000 --out tools/openings/openings-8ply.epd

@@ -160,7 +160,7 @@ printf '%q ' "${cmd[@]}" >"$RESULTS/command.txt"; echo >>"$RESULTS/command.txt"
 {
   echo "SPRT ($MODE): new-$new_label ($2) against base-$base_label ($1)"
   echo "bounds elo0=$ELO0 elo1=$ELO1 alpha=$ALPHA beta=$BETA ($MODEL Elo); TC $TC; concurrency $CONCURRENCY;" \
-    "at most $GAMES games; seed $SEED; adjudication ${ADJUDICATE/0/off}"
+    "at most $GAMES games; seed $SEED; adjudication $([ "$ADJUDICATE" = 1 ] && echo on || echo off)"
   echo "new options: ${new_opts[*]}"
   echo "base options: ${base_opts[*]}"
   echo "results in $RESULTS"

@@ -60,9 +60,10 @@ standard_options() {  # binary
 report_incidents() {  # output.txt games.pgn fastchess.log
   local out=$1 pgn=$2 log=$3 term
   echo "incidents reported by fastchess:"
-  for term in "time forfeit" "illegal move" "abandoned" "adjudication"; do
+  for term in "time forfeit" "illegal move" "abandoned"; do
     printf '  %-14s %s\n' "$term:" "$(grep -c "^\[Termination \"$term\"\]" "$pgn" 2>/dev/null || true)"
   done
+  printf 'games adjudicated: %s\n' "$(grep -c '^\[Termination "adjudication"\]' "$pgn" 2>/dev/null || true)"
   grep -E "^Player: |^  (Timeouts|Crashed): " "$out" | sed 's/^/  /' || true
   local pattern="loses on time|[Ii]llegal move|disconnect|stall|[Cc]rash|[Ee]rror|[Ww]arning"
   [ -s "$log" ] || log=$out
