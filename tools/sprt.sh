@@ -99,24 +99,24 @@ find_fastchess
 
 # Builds revision $1 (cached by commit) and prints "binary<TAB>label".
 resolve() {
-  local spec=$1 sha dir tmp
-  if [ -f "$spec" ] && [ -x "$spec" ]; then
-    printf '%s\t%s\n' "$(cd "$(dirname "$spec")" && pwd)/$(basename "$spec")" "$(basename "$spec")"
+  local rev=$1 sha dir tmp
+  if [ -f "$rev" ] && [ -x "$rev" ]; then
+    printf '%s\t%s\n' "$(cd "$(dirname "$rev")" && pwd)/$(basename "$rev")" "$(basename "$rev")"
     return
   fi
-  sha=$(git -C "$ROOT" rev-parse --verify --quiet "$spec^{commit}") \
-    || die "'$spec' is neither an engine binary nor a git revision"
+  sha=$(git -C "$ROOT" rev-parse --verify --quiet "$rev^{commit}") \
+    || die "'$rev' is neither an engine binary nor a git revision"
   dir=$SCRATCH/$sha
   if [ ! -x "$dir/zarn" ]; then
     # A private build directory, then an atomic rename: two runs may build one commit at once.
-    echo "building $spec ($sha) for $dir" >&2
+    echo "building $rev ($sha) for $dir" >&2
     mkdir -p "$SCRATCH"
     tmp=$(mktemp -d "$dir.build-XXXX")
     mkdir "$tmp/src" && git -C "$ROOT" archive "$sha" | tar -x -C "$tmp/src"
     { cmake -S "$tmp/src" -B "$tmp/build" -DCMAKE_BUILD_TYPE=Release -DZARN_TESTS=OFF \
         -DZARN_PORTABLE=OFF >"$tmp/build.log" 2>&1 &&
       cmake --build "$tmp/build" --target zarn -j "$(nproc 2>/dev/null || echo 2)" >>"$tmp/build.log" 2>&1; } \
-      || die "build of $spec failed (log: $tmp/build.log)"
+      || die "build of $rev failed (log: $tmp/build.log)"
     mkdir -p "$dir" && cp "$tmp/build/zarn" "$tmp/zarn" && mv "$tmp/zarn" "$dir/zarn"
     rm -rf "$tmp"
   fi
