@@ -141,6 +141,25 @@ bool ProbCut(Engine* engine, int ply, int depth, int32_t probe_beta, int32_t eva
   return cut;
 }
 
+// Plies of reduction for the move m that side has just made at ply: the designed table, or
+// the profile's formula for quiet moves, less at PV nodes, with killers and good histories
+// and while the evaluation improves.
+int32_t LateMoveReduction(Engine* engine, int ply, int side, int depth, int new_depth, Move m, bool improving, bool pv) {
+  const Profile& profile = *engine->profile;
+  SearchState* state = &engine->state;
+  const SearchPly* node = &state->plies[ply];
+  if (!node->reducible) return 0;
+  if (!profile.lmr_formula) return LmrReduction(pv ? 1 : 0, depth, node->list.picked);
+  if (!IsQuietMove(m) || depth < 3) return 0;
+  int32_t r100 = LmrFormula(profile, depth, node->list.picked);
+  r100 += pv ? (improving ? -100 : -50) : (improving ? 0 : 100);
+  r100 -= QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
+  if (IsKiller(node, m)) r100 -= 100;
+  int32_t R = r100 > 0 ? r100 / 100 : 0;
+  if (R > new_depth - 1) R = new_depth - 1;
+  return R;
+}
+
 // Quiet moves of a node remembered for the history malus; later ones get none.
 constexpr int QUIETS_KEPT = 64;
 
@@ -303,18 +322,9 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
     if (singular > 0 && m == list->hash_move) extension = 1;
     const int new_depth = depth - 1 + extension;
-    int32_t R = 0;
-    if (profile.lmr_formula) {
-      if (node->reducible && quiet && depth >= 3 && searched > 0) {
-        int32_t r100 = LmrFormula(profile, depth, list->picked) + (improving ? 0 : 100) -
-                       QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
-        if (IsKiller(node, m)) r100 -= 100;
-        R = r100 > 0 ? r100 / 100 : 0;
-        if (R > new_depth - 1) R = new_depth - 1;
-      }
-    } else if (node->reducible) {
-      R = LmrReduction(0, depth, list->picked);
-    }
+    const int32_t R = searched > 0 || !profile.lmr_formula
+                          ? LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, false)
+                          : 0;
     if (R > 0) {
       ++stats->lmr_reductions;
       v = -SearchZW(1 - beta, ply + 1, new_depth - R, engine);
@@ -445,18 +455,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
       first = false;
     } else {
       ++stats->pv_zw_searches;
-      int32_t R = 0;
-      if (profile.lmr_formula) {
-        if (node->reducible && quiet && depth >= 3) {
-          int32_t r100 = LmrFormula(profile, depth, list->picked) - 100 + (improving ? 0 : 50) -
-                         QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
-          if (IsKiller(node, m)) r100 -= 100;
-          R = r100 > 0 ? r100 / 100 : 0;
-          if (R > new_depth - 1) R = new_depth - 1;
-        }
-      } else if (node->reducible) {
-        R = LmrReduction(1, depth, list->picked);
-      }
+      const int32_t R = LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, true);
       if (R > 0) {
         ++stats->lmr_reductions;
         v = -SearchZW(-alpha, ply + 1, new_depth - R, engine);
