@@ -50,9 +50,9 @@ for pair in "$@"; do
   # "Elo: E +/- M, nElo: ...", both from the first engine's (Zarn's) side.
   plain=$(sed 's/\x1b\[[0-9;]*m//g' "$log")
   result=$(printf '%s\n' "$plain" | grep -E '^Games:' | tail -1)
-  elo=$(printf '%s\n' "$plain" | grep -E '^Elo:' | tail -1 | sed -E 's/^Elo: *([-0-9.inf]+) \+\/- ([0-9.nainf]+).*/\1 \2/')
+  elo=$(printf '%s\n' "$plain" | grep -E '^Elo:' | tail -1 | sed -E 's/^Elo: *([^ ]+) \+\/- ([^,]+),.*/\1 \2/')
   diff=${elo%% *}
   margin=${elo##* }
-  implied=$(awk -v s="$sf_elo" -v d="$diff" 'BEGIN { if (d ~ /inf/) print "n/a"; else printf "%.0f", s + d }')
+  implied=$(awk -v s="$sf_elo" -v d="$diff" 'BEGIN { if (d ~ /inf|nan/) print "n/a"; else printf "%.0f", s + d }')
   echo "zarn UCI_Elo $zarn_elo vs stockfish UCI_Elo $sf_elo: $result; Elo diff $diff +/- $margin; implied rating $implied"
 done
