@@ -15,11 +15,12 @@ struct Row {
 // Measured ratings of each row's settings (docs/strength.md, "Playing strength levels").
 // Between two rows the node limit is interpolated on a log scale, the other two linearly.
 constexpr Row ROWS[] = {
-    {1350, {400, 4, 200}},
-    {1500, {2000, 4, 120}},
-    {1650, {10000, 3, 70}},
-    {1750, {50000, 2, 35}},
-    {1850, {250000, 1, 0}},
+    {1100, {2500, 4, 120}},
+    {1250, {6000, 3, 90}},
+    {1450, {15000, 3, 60}},
+    {1600, {50000, 2, 35}},
+    {1730, {120000, 2, 20}},
+    {1880, {300000, 1, 0}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof ROWS / sizeof ROWS[0]);
 
