@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/strength.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -443,7 +444,7 @@ TEST(SearchE2E, LimitedStrengthAnswersEveryGoLegallyInTime) {
   Zarn zarn;
   zarn.Send("setoption name UCI_LimitStrength value true");
   zarn.Send("setoption name UCI_Elo value 1");  // refused: outside the range
-  zarn.Send("setoption name UCI_Elo value 1350");
+  zarn.Send("setoption name UCI_Elo value " + std::to_string(STRENGTH_ELO_MIN));
   const struct {
     const char* go;
     int limit_ms;

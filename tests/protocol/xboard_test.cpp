@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
+#include "search/strength.h"
 #include "support/engine_process.h"
 #include "support/init.h"
 #include "support/legal_moves.h"
@@ -185,7 +186,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Debug -check 0\"",
       "feature option=\"Reference_Mode -check 0\"",
       "feature option=\"UCI_LimitStrength -check 0\"",
-      "feature option=\"UCI_Elo -spin 1500 1350 1850\"",
+      "feature option=\"UCI_Elo -spin 1500 1100 1880\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);
@@ -912,7 +913,7 @@ TEST_F(XBoard, LimitedStrengthPlaysLegalMovesQuickly) {
   Handshake();
   Send("option UCI_Elo=100");  // outside the range: ignored
   Send("option UCI_LimitStrength=1");
-  Send("option UCI_Elo=1350");
+  Send("option UCI_Elo=" + std::to_string(STRENGTH_ELO_MIN));
   EXPECT_TRUE(Sync().empty());
   Send("new");
   Send("level 0 5 0");
