@@ -15,12 +15,12 @@ struct Row {
 // Measured ratings of each row's settings (docs/strength.md, "Playing strength levels").
 // Between two rows the node limit is interpolated on a log scale, the other two linearly.
 constexpr Row ROWS[] = {
-    {1100, {2500, 4, 120}},
-    {1250, {6000, 3, 90}},
-    {1450, {15000, 3, 60}},
-    {1600, {50000, 2, 35}},
-    {1730, {120000, 2, 20}},
-    {1880, {300000, 1, 0}},
+    {1090, {2500, 4, 120}},
+    {1340, {6000, 3, 90}},
+    {1420, {15000, 3, 60}},
+    {1610, {50000, 2, 35}},
+    {1680, {120000, 2, 20}},
+    {1890, {300000, 1, 0}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof ROWS / sizeof ROWS[0]);
 
