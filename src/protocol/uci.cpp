@@ -37,6 +37,14 @@ struct WordReader {
     if (*cursor == ' ') *cursor++ = '\0';
     return word;
   }
+
+  // Whether the next word is text, leaving the line as it is.
+  bool NextIs(const char* text) const {
+    const char* p = cursor;
+    while (*p == ' ') ++p;
+    const size_t n = std::strlen(text);
+    return std::strncmp(p, text, n) == 0 && (p[n] == ' ' || p[n] == '\0');
+  }
 };
 
 // Why a line or part of it was refused: silent for GUIs, which never read it, and said under
@@ -250,13 +258,8 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     return false;
   }
   // The one option name of two words.
-  const bool overhead = std::strcmp(name, "Move") == 0 && [&] {
-    WordReader peek = *words;
-    const char* second = peek.Next();
-    if (second == nullptr || std::strcmp(second, "Overhead") != 0) return false;
-    *words = peek;
-    return true;
-  }();
+  const bool overhead = std::strcmp(name, "Move") == 0 && words->NextIs("Overhead");
+  if (overhead) words->Next();
   const bool hash = std::strcmp(name, "Hash") == 0;
   const bool eval_cache = std::strcmp(name, "Eval_Cache_MB") == 0;
   const bool pawn_cache = std::strcmp(name, "Pawn_Info_Cache_MB") == 0;
@@ -267,11 +270,7 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
   // Ponder has no effect and takes none of the words after its name: the scan goes on with
   // them. "value" is no keyword, so "value true" ends the line, without a word of complaint.
   // UCI_ShowCurrLine ends the line at once.
-  if (std::strcmp(name, "Ponder") == 0) {
-    WordReader peek = *words;
-    const char* next = peek.Next();
-    return next == nullptr || std::strcmp(next, "value") != 0;
-  }
+  if (std::strcmp(name, "Ponder") == 0) return !words->NextIs("value");
   if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
   const bool reference = std::strcmp(name, "Reference_Mode") == 0;
   const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;

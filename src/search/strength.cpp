@@ -67,8 +67,7 @@ void BeginWeakenedSearch(Engine* engine) {
   s.level = StrengthForElo(s.elo);
   SearchLimits& limits = engine->limits;
   if (limits.nodes == 0 || limits.nodes > s.level.nodes) limits.nodes = s.level.nodes;
-  // More lines than the GUI asked for give the choice its candidates; more than it asked
-  // for are also reported, which costs a GUI nothing.
+  // The extra lines are the choice's candidates; they are reported like any MultiPV line.
   s.saved_multi_pv = engine->multi_pv;
   if (engine->multi_pv < s.level.lines) engine->multi_pv = s.level.lines;
 }
