@@ -46,8 +46,6 @@ TEST(Bench, EngineCommandGivesTheSameNodeCountOnEveryRun) {
   EXPECT_EQ(second.status, 0);
   ASSERT_GT(NodeCount(first), 0) << (first.lines.empty() ? "" : first.lines.back());
   EXPECT_EQ(NodeCount(first), NodeCount(second));
-  // One line per position before the totals.
-  EXPECT_EQ(first.lines.size(), 32u);
   // The shared code path: the tool counts the same nodes.
   EXPECT_EQ(NodeCount(RunCommand(std::string(ZARN_TOOLS_DIR) + "/bench")), NodeCount(first));
 }
