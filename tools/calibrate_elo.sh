@@ -22,9 +22,9 @@ games=$2
 shift 2
 tc=${TC:-10+0.1}
 concurrency=${CONCURRENCY:-4}
-stockfish=${STOCKFISH:-/usr/games/stockfish}
-fastchess=${FASTCHESS:-fastchess}
-out=${OUT:-$(mktemp -d /tmp/calibrate_elo.XXXXXX)}
+stockfish=$(command -v "${STOCKFISH:-/usr/games/stockfish}") || { echo "$0: no stockfish" >&2; exit 2; }
+fastchess=$(command -v "${FASTCHESS:-fastchess}") || { echo "$0: no fastchess" >&2; exit 2; }
+out=$(realpath "${OUT:-$(mktemp -d /tmp/calibrate_elo.XXXXXX)}")
 openings=$(dirname "$(realpath "$0")")/calibration_openings.pgn
 mkdir -p "$out"
 rounds=$(( (games + 1) / 2 ))
@@ -39,13 +39,14 @@ for pair in "$@"; do
     zarn_options="option.UCI_LimitStrength=true option.UCI_Elo=$zarn_elo"
   fi
   log=$out/zarn${zarn_elo}_sf${sf_elo}.log
+  # fastchess keeps its state (config.json) in the working directory: the log directory's.
   # shellcheck disable=SC2086  # the option words are meant to split
-  "$fastchess" -engine cmd="$zarn" name=zarn $zarn_options \
+  (cd "$out" && "$fastchess" -engine cmd="$zarn" name=zarn $zarn_options \
     -engine cmd="$stockfish" name=stockfish option.UCI_LimitStrength=true option.UCI_Elo="$sf_elo" \
     -each tc="$tc" option.Hash=16 \
     -openings file="$openings" format=pgn order=random -srand 1 \
     -rounds "$rounds" -games 2 -repeat -concurrency "$concurrency" -ratinginterval 0 \
-    -pgnout file="$out/zarn${zarn_elo}_sf${sf_elo}.pgn" >"$log" 2>&1
+    -pgnout file="$out/zarn${zarn_elo}_sf${sf_elo}.pgn" >"$log" 2>&1)
   # The closing report: "Games: N, Wins: W, Losses: L, Draws: D, Points: P (S %)" and
   # "Elo: E +/- M, nElo: ...", both from the first engine's (Zarn's) side.
   plain=$(sed 's/\x1b\[[0-9;]*m//g' "$log")
