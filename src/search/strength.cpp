@@ -12,15 +12,17 @@ struct Row {
   StrengthLevel level;
 };
 
-// Measured ratings of each row's settings (docs/strength.md, "Playing strength levels").
-// Between two rows the node limit is interpolated on a log scale, the other two linearly.
+// The rating of each row's settings on the calibration line through every match
+// (docs/strength.md, "Playing strength levels"): about 110 points per doubling of the node
+// limit. Between two rows the node limit is interpolated on a log scale, the other two
+// linearly.
 constexpr Row ROWS[] = {
-    {1090, {2500, 4, 120}},
-    {1340, {6000, 3, 90}},
-    {1420, {15000, 3, 60}},
-    {1610, {50000, 2, 35}},
-    {1680, {120000, 2, 20}},
-    {1890, {300000, 1, 0}},
+    {1140, {2500, 4, 120}},
+    {1280, {6000, 3, 90}},
+    {1430, {15000, 3, 60}},
+    {1620, {50000, 2, 35}},
+    {1760, {120000, 2, 20}},
+    {1900, {300000, 1, 0}},
 };
 constexpr int ROW_COUNT = static_cast<int>(sizeof ROWS / sizeof ROWS[0]);
 

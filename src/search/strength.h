@@ -16,8 +16,8 @@
 #include "search/records.h"
 
 // The range of ratings backed by calibration matches (docs/strength.md).
-inline constexpr int32_t STRENGTH_ELO_MIN = 1090;
-inline constexpr int32_t STRENGTH_ELO_MAX = 1890;
+inline constexpr int32_t STRENGTH_ELO_MIN = 1140;
+inline constexpr int32_t STRENGTH_ELO_MAX = 1900;
 inline constexpr int32_t STRENGTH_ELO_DEFAULT = 1500;
 
 struct StrengthLevel {

@@ -43,7 +43,7 @@ const std::vector<std::string> ANNOUNCEMENT = {
     "option name Reference_Mode type check default false",
     "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1500 min 1090 max 1890",
+    "option name UCI_Elo type spin default 1500 min 1140 max 1900",
     "uciok",
 };
 

@@ -186,7 +186,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Debug -check 0\"",
       "feature option=\"Reference_Mode -check 0\"",
       "feature option=\"UCI_LimitStrength -check 0\"",
-      "feature option=\"UCI_Elo -spin 1500 1090 1890\"",
+      "feature option=\"UCI_Elo -spin 1500 1140 1900\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);
