@@ -1,10 +1,20 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the engine, `make test` runs every test.
+# Testing frameworks build engines as `make EXE=path CXX=compiler`: EXE builds only the engine
+# and copies it to that path; CXX chooses the compiler.
 BUILD_DIR   ?= build
 ASAN_DIR    ?= build-asan
 BUILD_TYPE  ?= Release
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PORTABLE    ?= 0
 CMAKE_FLAGS ?=
+
+EXE         ?=
+
+# A CXX from the command line or the environment is handed to CMake; make's built-in default
+# is not, so CMake keeps finding the compiler itself.
+ifneq ($(origin CXX),default)
+  CMAKE_FLAGS += -DCMAKE_CXX_COMPILER=$(CXX)
+endif
 
 ifeq ($(PORTABLE),1)
   CMAKE_FLAGS += -DZARN_PORTABLE=ON
@@ -23,7 +33,12 @@ build:
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZARN_TESTS=ON $(CMAKE_FLAGS) >/dev/null || \
 	  { echo "GoogleTest not available: building the engine without tests" >&2; \
 	    cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZARN_TESTS=OFF $(CMAKE_FLAGS) >/dev/null; }
+ifeq ($(EXE),)
 	@cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
+else
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zarn -- --no-print-directory
+	@cp $(BUILD_DIR)/zarn $(EXE)
+endif
 
 run: build
 	@./$(BUILD_DIR)/zarn

@@ -23,28 +23,12 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
+#include "movegen/perft.h"
 
 namespace {
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int MAX_DEPTH = 32;
-
-// The lists of all plies share one area, each beginning where its parent's ends, as in
-// the search.
-uint64_t Perft(Position* pos, MoveEntry* area, int depth, bool make_all) {
-  if (depth == 0) return 1;
-  MoveList list;
-  InitMoveList(&list, area, pos);
-  GenerateLegalMoves(&list);
-  if (depth == 1 && !make_all) return static_cast<uint64_t>(list.count);
-  uint64_t nodes = 0;
-  for (MoveEntry* e = list.begin; e != list.end; ++e) {
-    SetMove(pos, e->move);
-    nodes += depth == 1 ? 1 : Perft(pos, list.end, depth - 1, make_all);
-    UnsetMove(pos);
-  }
-  return nodes;
-}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

@@ -41,21 +41,21 @@ int32_t ReadClock(const char* field, int length, int32_t limit, int32_t fallback
   return static_cast<int32_t>(value);
 }
 
-// The placement field; false when it runs past a rank or past the board.
-bool ParseFenBoard(Position* pos, const char* field, int length) {
+// The placement field; refused when it runs past a rank or past the board.
+FenError ParseFenBoard(Position* pos, const char* field, int length) {
   static constexpr char letters[] = "PNBRQKpnbrqk";
   int rank = 7, file = 0;
   for (int i = 0; i < length; ++i) {
     const char ch = field[i];
     if (ch == '/') {
-      if (rank == 0) return false;
+      if (rank == 0) return FEN_TOO_MANY_RANKS;
       --rank;
       file = 0;
     } else if (ch >= '1' && ch <= '8') {
       file += ch - '0';
-      if (file > 8) return false;
+      if (file > 8) return FEN_RANK_TOO_LONG;
     } else if (const char* hit = ch ? std::strchr(letters, ch) : nullptr) {
-      if (file > 7) return false;
+      if (file > 7) return FEN_RANK_TOO_LONG;
       const int index = static_cast<int>(hit - letters);
       const int c = index / 6, t = index % 6 + 1;
       const int s = rank * 8 + file;
@@ -74,19 +74,20 @@ bool ParseFenBoard(Position* pos, const char* field, int length) {
       ++file;
     }
   }
-  return true;
+  return FEN_OK;
 }
 
 // Every later stage assumes one king a side, no pawn on an end rank, at most 16 pieces and
 // 8 pawns a side, and a side not to move that is not in check.
-bool IsSoundPosition(const Position* pos) {
+FenError CheckSoundPosition(const Position* pos) {
   for (int c = 0; c < 2; ++c) {
-    if (CountSquares(pos->pieces[c][KING]) != 1) return false;
-    if (CountSquares(pos->pieces[c][0]) > 16 || CountSquares(pos->pieces[c][PAWN]) > 8) return false;
+    if (CountSquares(pos->pieces[c][KING]) != 1) return FEN_KING_COUNT;
+    if (CountSquares(pos->pieces[c][0]) > 16) return FEN_TOO_MANY_PIECES;
+    if (CountSquares(pos->pieces[c][PAWN]) > 8) return FEN_TOO_MANY_PAWNS;
   }
-  if ((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & 0xFF000000000000FFull) return false;
+  if ((pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & 0xFF000000000000FFull) return FEN_PAWN_ON_END_RANK;
   const int them = pos->side_to_move ^ 1;
-  return AttackersTo(pos->side_to_move, pos->king_square[them], pos) == 0;
+  return AttackersTo(pos->side_to_move, pos->king_square[them], pos) == 0 ? FEN_OK : FEN_SIDE_NOT_TO_MOVE_IN_CHECK;
 }
 
 // A right survives only with a rook of its colour on its start square, on the proper side of a
@@ -156,7 +157,10 @@ constexpr int32_t CLOCK_LIMIT = INT32_MAX - HISTORY_SIZE;
 
 }  // namespace
 
-int ParseFen(Position* pos, const char* text, int* fen_version) {
+int ParseFen(Position* pos, const char* text, int* fen_version, FenError* error) {
+  FenError scratch_error;
+  FenError& why = error ? *error : scratch_error;
+  why = FEN_TOO_FEW_FIELDS;
   if (!text) return 0;
   const char* fields[6];
   int lengths[6];
@@ -176,10 +180,10 @@ int ParseFen(Position* pos, const char* text, int* fen_version) {
   p->halfmove_count = 0;
   p->movenumber = 1;
 
-  if (!ParseFenBoard(p, fields[0], lengths[0])) return 0;
+  if ((why = ParseFenBoard(p, fields[0], lengths[0])) != FEN_OK) return 0;
   p->occupied = p->pieces[WHITE][0] | p->pieces[BLACK][0];
   p->side_to_move = fields[1][0] == 'w' ? WHITE : BLACK;
-  if (!IsSoundPosition(p)) return 0;
+  if ((why = CheckSoundPosition(p)) != FEN_OK) return 0;
 
   bool chess960_letters = false;
   for (int i = 0; i < lengths[2]; ++i) {
@@ -227,6 +231,21 @@ int ParseFen(Position* pos, const char* text, int* fen_version) {
   ClearHistory(pos);
   if (chess960_letters && fen_version) *fen_version = 2;
   return 1;
+}
+
+const char* FenErrorText(FenError error) {
+  switch (error) {
+    case FEN_OK: return "accepted";
+    case FEN_TOO_FEW_FIELDS: return "fewer than four fields";
+    case FEN_TOO_MANY_RANKS: return "more than eight ranks";
+    case FEN_RANK_TOO_LONG: return "a rank with more than eight squares";
+    case FEN_KING_COUNT: return "a side without exactly one king";
+    case FEN_TOO_MANY_PIECES: return "a side with more than 16 pieces";
+    case FEN_TOO_MANY_PAWNS: return "a side with more than 8 pawns";
+    case FEN_PAWN_ON_END_RANK: return "a pawn on the first or last rank";
+    case FEN_SIDE_NOT_TO_MOVE_IN_CHECK: return "the side not to move is in check";
+  }
+  return "refused";
 }
 
 int ParseFenVersion(const char* text) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/notation.h"
+#include "movegen/movelist.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
 #include "protocol/uci.h"
@@ -81,6 +82,7 @@ void PrintTimeAllocation(const Engine& engine, const char* prefix) {
   std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, limits.budget, limits.reserve, limits.movestogo);
   std::printf("%s White : %d / %d\n", prefix, limits.wtime, limits.winc);
   std::printf("%s Black : %d / %d\n", prefix, limits.btime, limits.binc);
+  std::printf("%s Move overhead: %d\n", prefix, engine.move_overhead);
 }
 
 void UciSearchHost::PollInput(Engine& engine) {
@@ -145,13 +147,40 @@ void UciSearchHost::ReportStatistics(Engine& e) {
   std::printf("info string Quiescence Nodes:    [%" PRId64 " (%.2f%%)]\n", s.qnodes, Percent(s.qnodes, n));
 }
 
-void UciSearchHost::ReportBestMove(Engine& e, Move best, Move /*ponder*/) {
+namespace {
+
+// Whether reply is a legal move once best has been played: a GUI ponders on the move it is
+// given, and a stale or clipped line must not hand it one it would refuse.
+bool LegalReply(Engine* engine, Move best, Move reply) {
+  if (best == NULL_MOVE || reply == NULL_MOVE) return false;
+  Position* pos = &engine->pos;
+  SetMove(pos, best);
+  MoveList list;
+  // The search is over, so the entry area of the deepest ply is free.
+  InitMoveList(&list, engine->state.entries + (MAX_PLY - 1) * MAX_MOVES, pos);
+  GenerateLegalMoves(&list);
+  bool found = false;
+  for (const MoveEntry* e = list.begin; e != list.end && !found; ++e) found = e->move == reply;
+  UnsetMove(pos);
+  return found;
+}
+
+}  // namespace
+
+void UciSearchHost::ReportBestMove(Engine& e, Move best, Move ponder) {
   Engine* engine = &e;
   std::printf("bestmove ");
   if (best == NULL_MOVE) {
     std::printf("0000");
   } else {
     PrintMove(stdout, best, &engine->pos, engine->fen_version);
+  }
+  if (LegalReply(engine, best, ponder)) {
+    // The reply is written in the position after best, as a GUI reads it.
+    SetMove(&engine->pos, best);
+    std::printf(" ponder ");
+    PrintMove(stdout, ponder, &engine->pos, engine->fen_version);
+    UnsetMove(&engine->pos);
   }
   std::printf("\n");
 }

@@ -1,5 +1,7 @@
 #include "protocol/uci.h"
 
+#include <cinttypes>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +14,11 @@
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "movegen/movelist.h"
+#include "movegen/perft.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
 #include "protocol/xboard.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
@@ -33,20 +37,40 @@ struct WordReader {
     if (*cursor == ' ') *cursor++ = '\0';
     return word;
   }
+
+  // Whether the next word is text, leaving the line as it is.
+  bool NextIs(const char* text) const {
+    const char* p = cursor;
+    while (*p == ' ') ++p;
+    const size_t n = std::strlen(text);
+    return std::strncmp(p, text, n) == 0 && (p[n] == ' ' || p[n] == '\0');
+  }
 };
+
+// Why a line or part of it was refused: silent for GUIs, which never read it, and said under
+// debug on for a person at a terminal.
+[[gnu::format(printf, 2, 3)]] void Refused(const FrontEnd* engine, const char* format, ...) {
+  if (!engine->debug_mode) return;
+  std::printf("info string ");
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::printf("\n");
+}
 
 enum Keyword {
   KW_ISREADY, KW_PONDERHIT, KW_STOP, KW_SETOPTION, KW_UCINEWGAME, KW_POSITION, KW_STARTPOS,
   KW_FEN, KW_MOVES, KW_GO, KW_PONDER, KW_WTIME, KW_BTIME, KW_WINC, KW_BINC, KW_MOVESTOGO,
   KW_INFINITE, KW_DEPTH, KW_NODES, KW_MATE, KW_MOVETIME, KW_SEARCHMOVES, KW_DEBUG,
-  KW_REGISTER, KW_QUIT, KW_UCI, KW_COUNT
+  KW_REGISTER, KW_QUIT, KW_UCI, KW_PERFT, KW_COUNT
 };
 
 constexpr const char* keywords[KW_COUNT] = {
     "isready", "ponderhit", "stop",      "setoption", "ucinewgame",  "position", "startpos",
     "fen",     "moves",     "go",        "ponder",    "wtime",       "btime",    "winc",
     "binc",    "movestogo", "infinite",  "depth",     "nodes",       "mate",     "movetime",
-    "searchmoves", "debug", "register",  "quit",      "uci"};
+    "searchmoves", "debug", "register",  "quit",      "uci",      "perft"};
 
 int LookUpKeyword(const char* word) {
   for (int k = 0; k < KW_COUNT; ++k)
@@ -114,12 +138,19 @@ void PlayMoves(FrontEnd* engine, WordReader* words) {
   Position* pos = &engine->pos;
   PositionChanged(engine);
   MoveList legal;
-  while (const char* word = words->Next()) {
-    if (HistoryRoom(pos) - 1 < MAX_PLY) return;
+  for (int played = 0; const char* word = words->Next(); ++played) {
+    if (HistoryRoom(pos) - 1 < MAX_PLY) {
+      Refused(engine, "moves: history full after %d moves; %s and the words after it are not played", played, word);
+      return;
+    }
     InitMoveList(&legal, engine->state.entries, pos);
     GenerateLegalMoves(&legal);
     const Move m = LegalMoveFromText(engine, word, &legal);
-    if (m == NO_MOVE) return;
+    if (m == NO_MOVE) {
+      Refused(engine, "moves: %s (word %d) is no legal move here; it and the words after it are not played", word,
+              played + 1);
+      return;
+    }
     SetMove(pos, m);
   }
 }
@@ -133,17 +164,30 @@ bool SetFenPosition(FrontEnd* engine, WordReader* words, char** next) {
   int fields = 0;
   char* word;
   while ((word = words->Next()) != nullptr && std::strcmp(word, "moves") != 0) {
-    if (++fields > 6) return false;
+    if (++fields > 6) {
+      Refused(engine, "position fen refused: more than six fields");
+      return false;
+    }
     const size_t n = std::strlen(word);
-    if (length + n + 1 >= sizeof text) return false;
+    if (length + n + 1 >= sizeof text) {
+      Refused(engine, "position fen refused: longer than %d characters", static_cast<int>(sizeof text) - 1);
+      return false;
+    }
     if (length > 0) text[length++] = ' ';
     std::memcpy(text + length, word, n);
     length += n;
   }
-  if (fields < 4) return false;
+  if (fields < 4) {
+    Refused(engine, "position fen refused: %d fields, at least four needed", fields);
+    return false;
+  }
   text[length] = '\0';
   int fen_version = engine->fen_version;
-  if (!ParseFen(&engine->pos, text, &fen_version)) return false;
+  FenError error = FEN_OK;
+  if (!ParseFen(&engine->pos, text, &fen_version, &error)) {
+    Refused(engine, "position fen refused: %s", FenErrorText(error));
+    return false;
+  }
   engine->fen_version = fen_version;
   PositionChanged(engine);
   *next = word;
@@ -203,11 +247,24 @@ void ResizeTable(Table* table, int mb, Allocate allocate) {
   if (!allocate(table, mb)) allocate(table, old_mb);
 }
 
+// A check option's value: 1 for "true", 0 for "false", -1 for anything else.
+int CheckValue(const char* value) {
+  if (std::strcmp(value, "true") == 0) return 1;
+  if (std::strcmp(value, "false") == 0) return 0;
+  return -1;
+}
+
 // setoption name NAME [value VALUE]. Returns true when the scan goes on after it.
 bool SetOption(FrontEnd* engine, WordReader* words) {
   words->Next();  // "name", not checked
   const char* name = words->Next();
-  if (name == nullptr) return false;
+  if (name == nullptr) {
+    Refused(engine, "setoption: no option name");
+    return false;
+  }
+  // The one option name of two words.
+  const bool overhead = std::strcmp(name, "Move") == 0 && words->NextIs("Overhead");
+  if (overhead) words->Next();
   const bool hash = std::strcmp(name, "Hash") == 0;
   const bool eval_cache = std::strcmp(name, "Eval_Cache_MB") == 0;
   const bool pawn_cache = std::strcmp(name, "Pawn_Info_Cache_MB") == 0;
@@ -216,45 +273,97 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     return true;
   }
   // Ponder has no effect and takes none of the words after its name: the scan goes on with
-  // "value", which is no keyword and ends the line. UCI_ShowCurrLine ends the line at once.
-  if (std::strcmp(name, "Ponder") == 0) return true;
+  // them. "value" is no keyword, so "value true" ends the line, without a word of complaint.
+  // UCI_ShowCurrLine ends the line at once.
+  if (std::strcmp(name, "Ponder") == 0) return !words->NextIs("value");
   if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
-  if (std::strcmp(name, "Reference_Mode") == 0) {
-    words->Next();  // "value", not checked
-    const char* value = words->Next();
-    if (value == nullptr) return false;
-    if (std::strcmp(value, "true") == 0) SetProfile(engine, &REFERENCE_PROFILE);
-    if (std::strcmp(value, "false") == 0) SetProfile(engine, &DEFAULT_PROFILE);
-    return true;
+  const bool reference = std::strcmp(name, "Reference_Mode") == 0;
+  const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;
+  const bool elo = std::strcmp(name, "UCI_Elo") == 0;
+  const bool known = hash || eval_cache || pawn_cache || overhead || reference || limit_strength || elo ||
+                     std::strcmp(name, "MultiPV") == 0 || std::strcmp(name, "FEN_Version") == 0 ||
+                     std::strcmp(name, "Info_Depth") == 0 || std::strcmp(name, "UCI_Chess960") == 0;
+  if (!known) {
+    Refused(engine, "setoption: unknown option %s", name);
+    return false;
   }
-  const bool known = hash || eval_cache || pawn_cache || std::strcmp(name, "MultiPV") == 0 ||
-                     std::strcmp(name, "FEN_Version") == 0 || std::strcmp(name, "Info_Depth") == 0 ||
-                     std::strcmp(name, "UCI_Chess960") == 0;
-  if (!known) return false;
   words->Next();  // "value", not checked
   const char* value = words->Next();
-  if (value == nullptr) return false;
+  if (value == nullptr) {
+    Refused(engine, "setoption: %s needs a value", overhead ? "Move Overhead" : name);
+    return false;
+  }
   const int32_t n = ParseNumber(value);
-  if (hash || eval_cache || pawn_cache) {
-    if (n < 1 || n > 8192) return false;
+  const auto in_range = [&](int32_t lo, int32_t hi) {
+    if (n >= lo && n <= hi) return true;
+    Refused(engine, "setoption: %s value %s is outside %d to %d", overhead ? "Move Overhead" : name, value, lo, hi);
+    return false;
+  };
+  const auto check = [&]() {
+    const int v = CheckValue(value);
+    if (v < 0) Refused(engine, "setoption: %s value %s is neither true nor false", name, value);
+    return v;
+  };
+  if (reference) {
+    const int v = check();
+    if (v >= 0) SetProfile(engine, v ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
+  } else if (limit_strength) {
+    const int v = check();
+    if (v >= 0) engine->strength.limit = static_cast<uint8_t>(v);
+  } else if (elo) {
+    if (!in_range(STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) return false;
+    engine->strength.elo = n;
+  } else if (overhead) {
+    if (!in_range(0, MAX_MOVE_OVERHEAD_MS)) return false;
+    engine->move_overhead = n;
+  } else if (hash || eval_cache || pawn_cache) {
+    if (!in_range(1, 8192)) return false;
     if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
     if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
     if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
   } else if (std::strcmp(name, "MultiPV") == 0) {
-    if (n < 1 || n > PV_LINES) return false;
+    if (!in_range(1, PV_LINES)) return false;
     engine->multi_pv = n;
   } else if (std::strcmp(name, "FEN_Version") == 0) {
     engine->fen_version = ParseFenVersion(value);
   } else if (std::strcmp(name, "Info_Depth") == 0) {
     engine->info_depth = n;  // no range check: 0 or less lets every report through
   } else {  // UCI_Chess960: a GUI in that mode reads castling only as king takes rook
-    if (std::strcmp(value, "true") == 0) {
+    const int v = check();
+    if (v == 1) {
       engine->fen_version = FEN_CHESS960;
-    } else if (std::strcmp(value, "false") == 0 && engine->fen_version == FEN_CHESS960) {
+    } else if (v == 0 && engine->fen_version == FEN_CHESS960) {
       engine->fen_version = FEN_STANDARD;
     }
   }
   return true;
+}
+
+// go perft N: the leaf count below each root move in generation order, a blank line and the
+// total, as GUIs and testers use it to check a move generator. It replaces the search: the
+// engine stays idle and the rest of the line is ignored.
+void RunPerft(FrontEnd* engine, const char* word) {
+  const int32_t depth = word != nullptr ? ParseNumber(word) : 0;
+  ResetSearchState(engine);
+  if (depth < 1 || depth > MAX_PLY) {
+    Refused(engine, "go perft: depth %s is outside 1 to %d", word != nullptr ? word : "(none)", MAX_PLY);
+    return;
+  }
+  Position* pos = &engine->pos;
+  MoveEntry* area = engine->state.entries;
+  MoveList list;
+  InitMoveList(&list, area, pos);
+  GenerateLegalMoves(&list);
+  uint64_t total = 0;
+  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
+    SetMove(pos, e->move);
+    const uint64_t nodes = Perft(pos, list.end, depth - 1);
+    UnsetMove(pos);
+    PrintMove(stdout, e->move, pos, engine->fen_version);
+    std::printf(": %" PRIu64 "\n", nodes);
+    total += nodes;
+  }
+  std::printf("\nNodes searched: %" PRIu64 "\n", total);
 }
 
 void RunSearch(FrontEnd* engine) {
@@ -293,6 +402,11 @@ void PrintUciAnnouncement() {
   std::printf("option name %s type check default false\n", "UCI_Chess960");
   std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", MAX_PLY);
   std::printf("option name %s type check default false\n", "Reference_Mode");
+  std::printf("option name %s type spin default %d min 0 max %d\n", "Move Overhead", DEFAULT_MOVE_OVERHEAD_MS,
+              MAX_MOVE_OVERHEAD_MS);
+  std::printf("option name %s type check default false\n", "UCI_LimitStrength");
+  std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", STRENGTH_ELO_DEFAULT,
+              STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
   std::printf("uciok\n");
 }
 
@@ -315,13 +429,18 @@ void UciLoop(FrontEnd* engine) {
 void HandleUciLine(FrontEnd* engine) {
   WordReader words{engine->input_line};
   char* word = words.Next();
+  // The words after register (a name, a code, "later") are no commands.
+  bool registering = false;
   while (word != nullptr) {
     const int k = LookUpKeyword(word);
     if (k == KW_COUNT) {
-      HandleDebugCommand(engine, word);
+      if (!HandleDebugCommand(engine, word) && !registering) Refused(engine, "unknown command: %s", word);
       return;
     }
-    if (engine->searching && ChangesSearch(k)) return;
+    if (engine->searching && ChangesSearch(k)) {
+      Refused(engine, "%s ignored: a search is running", word);
+      return;
+    }
     switch (k) {
       case KW_ISREADY:
         std::printf("readyok\n");
@@ -340,7 +459,9 @@ void HandleUciLine(FrontEnd* engine) {
         ResetSearchState(engine);
         return;
       case KW_POSITION:
+        break;
       case KW_REGISTER:
+        registering = true;
         break;
       case KW_STARTPOS:
         SetStartPosition(&engine->pos);
@@ -361,7 +482,10 @@ void HandleUciLine(FrontEnd* engine) {
       case KW_WTIME: case KW_BTIME: case KW_WINC: case KW_BINC: case KW_MOVESTOGO:
       case KW_DEPTH: case KW_NODES: case KW_MATE: case KW_MOVETIME: {
         const char* value = words.Next();
-        if (value == nullptr) return;
+        if (value == nullptr) {
+          Refused(engine, "go: %s needs a number", word);
+          return;
+        }
         StoreLimit(engine, k, value);
         break;
       }
@@ -384,6 +508,9 @@ void HandleUciLine(FrontEnd* engine) {
         // Also answered after the start-up announcement: a GUI may only start reading
         // when it sends uci, and would then wait for a uciok that never came.
         PrintUciAnnouncement();
+        return;
+      case KW_PERFT:
+        RunPerft(engine, words.Next());
         return;
     }
     word = words.Next();

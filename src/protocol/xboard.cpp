@@ -18,6 +18,7 @@
 #include "protocol/input.h"
 #include "protocol/reports.h"
 #include "protocol/uci.h"
+#include "search/strength.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
@@ -259,6 +260,10 @@ void AnnounceFeatures(XBoardGame* game) {
   // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
   std::printf("feature option=\"%s -check 0\"\n", "Debug");
   std::printf("feature option=\"%s -check 0\"\n", "Reference_Mode");
+  // The UCI names, so that a person finds the same options under both protocols.
+  std::printf("feature option=\"%s -check 0\"\n", "UCI_LimitStrength");
+  std::printf("feature option=\"%s -spin %d %d %d\"\n", "UCI_Elo", STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN,
+              STRENGTH_ELO_MAX);
   std::printf("feature done=1\n");
 }
 
@@ -404,6 +409,12 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   } else if (std::strcmp(name, "Reference_Mode") == 0) {
     long long v = 0;
     if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) SetProfile(engine, v != 0 ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
+  } else if (std::strcmp(name, "UCI_LimitStrength") == 0) {
+    long long v = 0;
+    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) engine->strength.limit = v != 0 ? 1 : 0;
+  } else if (std::strcmp(name, "UCI_Elo") == 0) {
+    long long v = 0;
+    if (ReadInteger(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &v)) engine->strength.elo = static_cast<int32_t>(v);
   } else if (std::strcmp(name, "Debug") == 0) {
     if (!game->features_sent[FEATURE_DEBUG]) return;
     long long v = 0;

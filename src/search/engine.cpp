@@ -67,6 +67,9 @@ void ResetEngine(Engine* engine) {
   engine->info_depth = 1;
   engine->multi_pv = 1;
   engine->fen_version = 0;
+  engine->move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
+  engine->strength = Strength{};
+  engine->strength.elo = STRENGTH_ELO_DEFAULT;
   engine->debug_mode = 0;
   engine->clock_persists = 0;
   engine->host = SilentHost();

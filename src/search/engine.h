@@ -11,11 +11,14 @@
 #include "eval/pawns.h"
 #include "search/host.h"
 #include "search/records.h"
+#include "search/strength.h"
 #include "search/ttable.h"
 
 inline constexpr int DEFAULT_HASH_MB = 32;
 inline constexpr int DEFAULT_EVAL_CACHE_MB = 3;
 inline constexpr int DEFAULT_PAWN_CACHE_MB = 1;
+inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 10;
+inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 struct SearchLimits {
   // Clock part: kept between searches when the engine's clock_persists is set.
@@ -45,6 +48,11 @@ struct Engine {
   int32_t info_depth;
   int32_t multi_pv;
   int32_t fen_version;
+  // Move Overhead: milliseconds that the GUI, the network or the machine add to every move;
+  // AllocateTime takes them off the clock.
+  int32_t move_overhead;
+  // UCI_LimitStrength and UCI_Elo, and the record of a weakened search.
+  Strength strength;
 
   SearchLimits limits;
   SearchState state;

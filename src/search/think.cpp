@@ -101,7 +101,9 @@ bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
 void AllocateTime(Engine* engine) {
   SearchLimits& limits = engine->limits;
   const bool white = engine->pos.side_to_move == WHITE;
-  const int64_t t = white ? limits.wtime : limits.btime;
+  int64_t t = white ? limits.wtime : limits.btime;
+  // What the GUI, the network or the machine add to every move is not ours to spend.
+  if (t > 0) t = t > engine->move_overhead ? t - engine->move_overhead : 1;
   const int64_t i = white ? limits.winc : limits.binc;
   const int64_t n = limits.movestogo > 0 ? int64_t{limits.movestogo} + 1 : 30;
 
@@ -192,6 +194,7 @@ int Think(Engine* engine) {
     engine->searching = 0;
     return 0;
   }
+  BeginWeakenedSearch(engine);
 
   const Profile& profile = *engine->profile;
   TimeManager manager{};
@@ -206,6 +209,7 @@ int Think(Engine* engine) {
         UpdateElapsed(engine);
         engine->best_move = engine->pv_lines[0].moves[0];
         engine->ponder_move = engine->pv_lines[0].moves[1];
+        RecordWeakenedIteration(engine);
         ReportIteration(engine);
         if (d >= last) break;
         if (profile.time_manager && !SoftTimeLeft(engine, &manager, root->count)) break;
@@ -233,6 +237,8 @@ int Think(Engine* engine) {
     engine->best_move = root->begin->move;
     engine->ponder_move = NULL_MOVE;
   }
+  // A mate that go asked for is played as found.
+  EndWeakenedSearch(engine, !mate_found);
   if (mate_found) {
     ReportBestMove(engine, engine->best_move, engine->ponder_move);
     if (engine->debug_mode) ReportStatistics(engine);

@@ -41,6 +41,9 @@ const std::vector<std::string> ANNOUNCEMENT = {
     "option name UCI_Chess960 type check default false",
     "option name Info_Depth type spin default 1 min 1 max 64",
     "option name Reference_Mode type check default false",
+    "option name Move Overhead type spin default 10 min 0 max 5000",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 1140 max 1900",
     "uciok",
 };
 
@@ -163,6 +166,111 @@ TEST_F(Session, BadInputPrintsNothing) {
     engine_.Send(line);
     EXPECT_TRUE(Sync().empty());
   }
+  ExpectQuitWithStatusZero();
+}
+
+// The same kinds of refused input, typed by a person with debug on: one info string each,
+// naming the reason and the word, and still no effect.
+TEST_F(Session, UnderDebugRefusedInputSaysWhy) {
+  REQUIRE_FEATURE(MoveGenReady());
+  ExpectAnnouncement();
+  engine_.Send("debug on");
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"foo bar", "info string unknown command: foo"},
+      {"position fen 4k3/8/8/8/8/8/8/4KK2 w - - 0 1", "info string position fen refused: a side without exactly one king"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w", "info string position fen refused: 2 fields, at least four needed"},
+      {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 7", "info string position fen refused: more than six fields"},
+      {"position fen 4k3/8/8/8/8/8/8/3NK4 w - - 0 1", "info string position fen refused: a rank with more than eight squares"},
+      {"position fen 4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "info string position fen refused: more than eight ranks"},
+      {"position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "info string position fen refused: a pawn on the first or last rank"},
+      {"position fen 4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "info string position fen refused: the side not to move is in check"},
+      {"position fen 4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "info string position fen refused: a side with more than 8 pawns"},
+      {"position startpos moves e2e4 e2e4 zz",
+       "info string moves: e2e4 (word 2) is no legal move here; it and the words after it are not played"},
+      {"setoption name Hash value 0", "info string setoption: Hash value 0 is outside 1 to 8192"},
+      {"setoption name Move Overhead value 5001", "info string setoption: Move Overhead value 5001 is outside 0 to 5000"},
+      {"setoption name MultiPV", "info string setoption: MultiPV needs a value"},
+      {"setoption name Nonsense value 3", "info string setoption: unknown option Nonsense"},
+      {"setoption name UCI_LimitStrength value yes", "info string setoption: UCI_LimitStrength value yes is neither true nor false"},
+      {"go perft x", "info string go perft: depth x is outside 1 to 64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine_.Send(c.line);
+    EXPECT_EQ(Sync(), std::vector<std::string>{c.reason});
+  }
+  // What a GUI sends in the normal course says nothing, debug or not.
+  for (const char* line : {"setoption name Ponder value true", "register later", "uci"}) {
+    SCOPED_TRACE(line);
+    engine_.Send(line);
+    std::vector<std::string> lines = Sync();
+    if (std::string(line) == "uci") lines.erase(lines.begin(), lines.begin() + ANNOUNCEMENT.size());
+    EXPECT_TRUE(lines.empty()) << lines.front();
+  }
+  // Nothing of the refused lines took effect.
+  Position* pos = ScratchPosition();
+  SetStartPosition(pos);
+  SetMove(pos, TextToMove("e2e4", pos));
+  EXPECT_EQ(PrintPosition(), BoardLines(pos));
+  ExpectQuitWithStatusZero();
+}
+
+// go perft N: the count below each root move in generation order (the order of
+// legalmoves), a blank line, then the total; the engine stays idle and answers at once.
+TEST_F(Session, GoPerftCountsBelowEachRootMove) {
+  REQUIRE_FEATURE(MoveGenReady());
+  ExpectAnnouncement();
+  const struct {
+    const char* name;
+    const char* setup;
+    const char* go;
+    uint64_t total;
+    const char* castling;  // a root line that must appear, castling in the GUI's notation
+  } cases[] = {
+      {"start position", "position startpos", "go perft 3", 8902, nullptr},
+      {"after 1. e4, depth 1", "position startpos moves e2e4", "go perft 1", 20, nullptr},
+      // King e1, rooks c1 and f1: king-side castling is e1f1 as king takes rook.
+      {"Chess960, king-takes-rook castling", "position fen 2r1kr2/pppppppp/8/8/8/8/PPPPPPPP/2R1KR2 w FCfc - 0 1",
+       "go perft 3", 13494, "e1f1: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.Send(c.setup);
+    engine_.Send("legalmoves");
+    std::vector<std::string> legal;
+    for (const std::string& l : Sync()) {
+      if (l.rfind("# ", 0) == 0 && l.rfind("# -", 0) != 0) legal.push_back(l.substr(2));
+    }
+    engine_.Send(c.go);
+    const std::vector<std::string> lines = Sync();
+    ASSERT_EQ(lines.size(), legal.size() + 2);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < legal.size(); ++i) {
+      const std::string& l = lines[i];
+      const size_t colon = l.find(": ");
+      ASSERT_NE(colon, std::string::npos) << l;
+      // Generation order; the castling notation follows the position's FEN (rook letters).
+      if (c.castling == nullptr) {
+        EXPECT_EQ(l.substr(0, colon), legal[i]);
+      }
+      sum += std::stoull(l.substr(colon + 2));
+    }
+    if (c.castling != nullptr) {
+      EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(c.castling, 0) == 0; }),
+                lines.end());
+    }
+    EXPECT_EQ(lines[legal.size()], "");
+    EXPECT_EQ(lines.back(), "Nodes searched: " + std::to_string(c.total));
+    EXPECT_EQ(sum, c.total);
+  }
+  // No search was started: nothing follows, and a later go searches normally.
+  engine_.Send("go depth 1");
+  bool found = false;
+  engine_.ReadUntil("bestmove", &found);
+  EXPECT_TRUE(found);
   ExpectQuitWithStatusZero();
 }
 

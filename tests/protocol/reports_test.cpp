@@ -138,8 +138,22 @@ TEST_F(Reports, BestMove) {
   EXPECT_EQ(Output([&] { ReportBestMove(engine_, NULL_MOVE, NULL_MOVE); }), "bestmove 0000\n");
   if (!MoveGenReady()) return;
   SetStartPosition(&engine_->pos);
-  // The ponder move is not part of the line.
-  EXPECT_EQ(Output([&] { ReportBestMove(engine_, E2E4, E7E5); }), "bestmove e2e4\n");
+  const std::string before = FenOf(&engine_->pos);
+  // The ponder move is printed only when it is a legal reply to the best move.
+  const struct {
+    Move best, ponder;
+    const char* line;
+  } cases[] = {
+      {E2E4, E7E5, "bestmove e2e4 ponder e7e5\n"},
+      {E2E4, NULL_MOVE, "bestmove e2e4\n"},
+      {E2E4, E2E4, "bestmove e2e4\n"},  // White's move again: not Black's to play
+      {E2E4, MakeMove(E7, E4, PAWN), "bestmove e2e4\n"},  // no pawn move of three squares
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Output([&] { ReportBestMove(engine_, c.best, c.ponder); }), c.line);
+    EXPECT_EQ(FenOf(&engine_->pos), before);
+  }
 }
 
 TEST_F(Reports, InfoDepthHoldsBackCurrMoveAndProgressOnly) {

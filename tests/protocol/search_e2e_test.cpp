@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/strength.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -183,6 +184,7 @@ TEST(SearchE2E, MoveTimeEndsNearItsTime) {
 TEST(SearchE2E, DebugPrintsTheTimeAllocation) {
   Zarn zarn;
   zarn.Send("setoption name Reference_Mode value true");  // the designed budget
+  zarn.Send("setoption name Move Overhead value 0");
   zarn.Send("debug on");
   zarn.Send("position startpos");
   zarn.Send("go wtime 60000 btime 60000");
@@ -192,11 +194,12 @@ TEST(SearchE2E, DebugPrintsTheTimeAllocation) {
       "info string Budget: 2000 Reserve: 500 (0 moves to go)",
       "info string White : 60000 / 0",
       "info string Black : 60000 / 0",
+      "info string Move overhead: 0",
   };
   auto first = std::find(lines.begin(), lines.end(), expected[0]);
   ASSERT_NE(first, lines.end());
-  ASSERT_GE(lines.end() - first, 4);
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(first[i], expected[i]);
+  ASSERT_GE(lines.end() - first, 5);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(first[i], expected[i]);
   EXPECT_EQ(CountIf(lines, "info string Transposition Table:"), 1);
 }
 
@@ -397,4 +400,112 @@ TEST(SearchE2E, ZeroNegativeAndHugeClocksAnswerAtOnce) {
     EXPECT_EQ(legal.count(BestMove(lines)), 1u) << (lines.empty() ? "" : lines.back());
     EXPECT_EQ(CountIf(lines, "bestmove"), 1);
   }
+}
+namespace {
+
+// The budget line of the debug time allocation of one search.
+std::string BudgetLine(Zarn& zarn, const std::string& go) {
+  zarn.Send(go);
+  for (const std::string& l : zarn.Until("bestmove", 20000))
+    if (StartsWith(l, "info string Budget: ")) return l;
+  return "";
+}
+
+}  // namespace
+
+// Move Overhead comes off the clock before the budget is computed: 6 s with 300 ms of overhead
+// get the budget of 5.7 s without, whatever the allocation rule is.
+TEST(SearchE2E, MoveOverheadComesOffTheBudget) {
+  Zarn zarn;
+  zarn.Send("debug on");
+  zarn.Send("position startpos moves e2e4");
+  zarn.Send("setoption name Move Overhead value 0");
+  const std::string plain = BudgetLine(zarn, "go wtime 5700 btime 5700 winc 50 binc 50");
+  const std::string longer = BudgetLine(zarn, "go wtime 6000 btime 6000 winc 50 binc 50");
+  zarn.Send("setoption name Move Overhead value 300");
+  zarn.Send("go wtime 6000 btime 6000 winc 50 binc 50");
+  const std::vector<std::string> lines = zarn.Until("bestmove", 20000);
+  std::string with_overhead;
+  for (const std::string& l : lines)
+    if (StartsWith(l, "info string Budget: ")) with_overhead = l;
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(with_overhead, plain);
+  EXPECT_NE(with_overhead, longer);
+  EXPECT_EQ(CountIf(lines, "info string Move overhead: 300"), 1);
+}
+
+// bestmove names the expected reply whenever the principal variation has one, and it is
+// legal after the best move; a mate in one has no reply and keeps the plain form.
+TEST(SearchE2E, BestMoveNamesALegalPonderMove) {
+  const struct {
+    const char* position;
+    const char* go;
+    bool ponder;
+  } cases[] = {
+      {"position startpos", "go depth 6", true},
+      {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go depth 5", true},
+      {"position startpos moves e2e4 e7e5", "go wtime 2000 btime 2000", true},
+      // Chess960 castling rights, moves in king-takes-rook form.
+      {"position fen 2r1kr2/pppppppp/8/8/8/8/PPPPPPPP/2R1KR2 w FCfc - 0 1", "go depth 5", true},
+      {"position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go depth 4", false},  // Ra8 mates
+  };
+  Zarn zarn;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    zarn.Send(c.position);
+    const std::set<std::string> legal = zarn.LegalMoves();
+    zarn.Send(c.go);
+    const std::string last = zarn.Until("bestmove").back();
+    const std::string best = BestMove({last});
+    EXPECT_EQ(legal.count(best), 1u) << last;
+    const size_t at = last.find(" ponder ");
+    ASSERT_EQ(at != std::string::npos, c.ponder) << last;
+    if (!c.ponder) {
+      EXPECT_EQ(last, "bestmove " + best);
+      continue;
+    }
+    const std::string reply = last.substr(at + 8);
+    zarn.Send(std::string(c.position) + (std::string(c.position).find(" moves ") == std::string::npos ? " moves " : " ") + best);
+    EXPECT_EQ(zarn.LegalMoves().count(reply), 1u) << last;
+  }
+}
+
+// At the lowest rating every go is still answered with a legal move within its time: clocks
+// from short to long, a move time, a node limit, a depth, and a ponder search with ponderhit.
+TEST(SearchE2E, LimitedStrengthAnswersEveryGoLegallyInTime) {
+  Zarn zarn;
+  zarn.Send("setoption name UCI_LimitStrength value true");
+  zarn.Send("setoption name UCI_Elo value 1");  // refused: outside the range
+  zarn.Send("setoption name UCI_Elo value " + std::to_string(STRENGTH_ELO_MIN));
+  const struct {
+    const char* go;
+    int limit_ms;
+  } cases[] = {
+      {"go wtime 300 btime 300", 300},
+      {"go wtime 100 btime 100 winc 10 binc 10", 100},
+      {"go wtime 60000 btime 60000", 5000},
+      {"go movetime 200", 1000},
+      {"go nodes 50", 1000},
+      {"go depth 2", 1000},
+  };
+  std::vector<std::string> game;
+  for (int ply = 0; ply < 12; ++ply) {
+    const auto& c = cases[ply % (sizeof cases / sizeof cases[0])];
+    SCOPED_TRACE(std::to_string(ply) + ": " + c.go);
+    std::string position = "position startpos";
+    if (!game.empty()) position += " moves";
+    for (const std::string& m : game) position += " " + m;
+    zarn.Send(position);
+    const std::set<std::string> legal = zarn.LegalMoves();
+    const long long sent = NowMs();
+    zarn.Send(c.go);
+    const std::string best = BestMove(zarn.Until("bestmove", 10000));
+    EXPECT_LE(NowMs() - sent, c.limit_ms + 200);
+    ASSERT_EQ(legal.count(best), 1u) << best;
+    game.push_back(best);
+  }
+  zarn.Send("go ponder wtime 1000 btime 1000");
+  zarn.QuietFor(200);  // a ponder search answers only after ponderhit, even when done
+  zarn.Send("ponderhit");
+  EXPECT_EQ(BestMove(zarn.Until("bestmove", 3000)).size(), 4u);
 }

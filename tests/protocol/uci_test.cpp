@@ -11,6 +11,7 @@
 
 #include "protocol/frontend.h"
 #include "protocol_support.h"
+#include "search/strength.h"
 #include "search/think.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(UciHandler, SimpleCommands) {
   const std::string announcement = Handle("uci");
   EXPECT_EQ(announcement.rfind("id name Zarn 0.9.2.2 XQ\n", 0), 0u);
   EXPECT_EQ(announcement.size() - announcement.rfind("uciok\n"), 6u);
-  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 14);
+  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 17);
 }
 
 TEST_F(UciHandler, Debug) {
@@ -271,6 +272,44 @@ TEST_F(UciHandler, SetOptionChangesOnlyWhatItNames) {
   }
 }
 
+// The options of the GUI conventions: Move Overhead (two words), UCI_LimitStrength, UCI_Elo.
+TEST_F(UciHandler, OverheadAndStrengthOptions) {
+  struct Case {
+    const char* line;
+    int32_t overhead;
+    int limit;
+    int32_t elo;
+  };
+  const int32_t mid = (STRENGTH_ELO_MIN + STRENGTH_ELO_MAX) / 2;
+  const std::string mid_line = "setoption name UCI_Elo value " + std::to_string(mid);
+  const std::string below_line = "setoption name UCI_Elo value " + std::to_string(STRENGTH_ELO_MIN - 1);
+  const std::string above_line = "setoption name UCI_Elo value " + std::to_string(STRENGTH_ELO_MAX + 1);
+  const Case cases[] = {
+      {"setoption name Move Overhead value 0", 0, 0, STRENGTH_ELO_DEFAULT},
+      {"setoption name Move Overhead value 5000", 5000, 0, STRENGTH_ELO_DEFAULT},
+      {"setoption name Move Overhead value 5001", 10, 0, STRENGTH_ELO_DEFAULT},
+      {"setoption name Move Overhead value -1", 10, 0, STRENGTH_ELO_DEFAULT},
+      {"setoption name Move Overhead", 10, 0, STRENGTH_ELO_DEFAULT},
+      {"setoption name Overhead value 100", 10, 0, STRENGTH_ELO_DEFAULT},
+      {"setoption name UCI_LimitStrength value true", 10, 1, STRENGTH_ELO_DEFAULT},
+      {"setoption name UCI_LimitStrength value 1", 10, 0, STRENGTH_ELO_DEFAULT},
+      {mid_line.c_str(), 10, 0, mid},
+      {below_line.c_str(), 10, 0, STRENGTH_ELO_DEFAULT},
+      {above_line.c_str(), 10, 0, STRENGTH_ELO_DEFAULT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ResetEngine(engine_, PROTOCOL_UCI);
+    EXPECT_EQ(Handle(c.line), "");
+    EXPECT_EQ(engine_->move_overhead, c.overhead);
+    EXPECT_EQ(engine_->strength.limit, c.limit);
+    EXPECT_EQ(engine_->strength.elo, c.elo);
+  }
+  Handle("setoption name UCI_LimitStrength value true");
+  Handle("setoption name UCI_LimitStrength value false");
+  EXPECT_EQ(engine_->strength.limit, 0);
+}
+
 TEST_F(UciHandler, Chess960OptionTurnsOnlyItsOwnNotationOff) {
   EXPECT_EQ(Handle("setoption name UCI_Chess960 value true"), "");
   EXPECT_EQ(engine_->fen_version, FEN_CHESS960);
@@ -302,6 +341,9 @@ TEST_F(UciHandler, SetOptionConsumesItsOwnWordsOnly) {
       {"setoption name Clear_Hash isready", "readyok\n"},
       {"setoption name MultiPV value 11 isready", ""},   // rejected: the line is done
       {"setoption name Unknown isready", ""},
+      {"setoption name Move Overhead value 20 isready", "readyok\n"},
+      {"setoption name Move isready", ""},  // "Move" alone names no option
+      {"setoption name UCI_LimitStrength value true isready", "readyok\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

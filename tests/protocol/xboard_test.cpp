@@ -13,8 +13,10 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "movegen/movelist.h"
+#include "search/strength.h"
 #include "support/engine_process.h"
 #include "support/init.h"
+#include "support/legal_moves.h"
 
 #ifdef ZARN_XBOARD_BINARY
 
@@ -184,6 +186,8 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
       "feature option=\"Debug -check 0\"",
       "feature option=\"Reference_Mode -check 0\"",
+      "feature option=\"UCI_LimitStrength -check 0\"",
+      "feature option=\"UCI_Elo -spin 1500 1140 1900\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);
@@ -941,3 +945,36 @@ TEST_F(XBoard, OptionsAndMemoryAcceptOnlySensibleSizes) {
 }  // namespace
 
 #endif  // ZARN_XBOARD_BINARY
+
+namespace {
+
+// The strength options under XBoard: a weakened engine still answers each move of a game
+// legally and at once (the node limit is far below what a 5-minute game allows per move).
+TEST_F(XBoard, LimitedStrengthPlaysLegalMovesQuickly) {
+  Handshake();
+  Send("option UCI_Elo=100");  // outside the range: ignored
+  Send("option UCI_LimitStrength=1");
+  Send("option UCI_Elo=" + std::to_string(STRENGTH_ELO_MIN));
+  EXPECT_TRUE(Sync().empty());
+  Send("new");
+  Send("level 0 5 0");
+  Board board;
+  Send("go");
+  for (int move = 0; move < 8; ++move) {
+    SCOPED_TRACE(move);
+    const auto start = Clock::now();
+    const std::string reply = ReadMove(nullptr, 5000);
+    EXPECT_LT(MsSince(start), 2000);
+    ASSERT_TRUE(board.Play(reply)) << reply;
+    // Black answers with its first legal move.
+    const std::vector<Move> legal = LegalMoves(board.pos());
+    ASSERT_FALSE(legal.empty());
+    char answer_text[8];
+    MoveToText(answer_text, legal.front(), board.pos(), FEN_STANDARD);
+    const std::string answer = answer_text;
+    ASSERT_TRUE(board.Play(answer));
+    Send("usermove " + answer);
+  }
+}
+
+}  // namespace

@@ -1,24 +1,69 @@
-// The reference profile is the engine as designed: its bench node count never changes.
+// The bench through both of its programs: `zarn bench` as testing frameworks start it, and
+// tools/bench. The reference profile is the engine as designed: its node count never changes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string LastLine(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string last;
+struct CommandRun {
+  std::vector<std::string> lines;
+  int status = -1;
+};
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen((command + " </dev/null").c_str(), "r");
+  if (pipe == nullptr) return run;
   char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) last = line;
-  pclose(pipe);
-  return last;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    run.lines.push_back(text);
+  }
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
-TEST(BenchSignature, ReferenceProfileKeepsTheDesignedNodeCount) {
-  const std::string last = LastLine(std::string(ZARN_TOOLS_DIR) + "/bench --reference");
-  EXPECT_EQ(last.rfind("bench: 11799409 nodes ", 0), 0u) << last;
+// "N nodes M nps", the last line that frameworks read; returns N, or -1.
+long long NodeCount(const CommandRun& run) {
+  static const std::regex last_line("([0-9]+) nodes [0-9]+ nps");
+  std::smatch m;
+  if (run.lines.empty() || !std::regex_match(run.lines.back(), m, last_line)) return -1;
+  return std::stoll(m[1]);
+}
+
+TEST(Bench, EngineCommandGivesTheSameNodeCountOnEveryRun) {
+  const CommandRun first = RunCommand(std::string(ZARN_BINARY) + " bench");
+  const CommandRun second = RunCommand(std::string(ZARN_BINARY) + " bench");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(second.status, 0);
+  ASSERT_GT(NodeCount(first), 0) << (first.lines.empty() ? "" : first.lines.back());
+  EXPECT_EQ(NodeCount(first), NodeCount(second));
+  // The shared code path: the tool counts the same nodes.
+  EXPECT_EQ(NodeCount(RunCommand(std::string(ZARN_TOOLS_DIR) + "/bench")), NodeCount(first));
+}
+
+TEST(Bench, ReferenceProfileKeepsTheDesignedNodeCount) {
+  for (const std::string& command : {std::string(ZARN_BINARY) + " bench --reference",
+                                    std::string(ZARN_TOOLS_DIR) + "/bench --reference"}) {
+    SCOPED_TRACE(command);
+    const CommandRun run = RunCommand(command);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(NodeCount(run), 11799409);
+  }
+}
+
+TEST(Bench, UnknownArgumentIsAUsageError) {
+  const CommandRun run = RunCommand(std::string(ZARN_BINARY) + " bench --fast 2>/dev/null");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.lines.empty());
 }
 
 }  // namespace

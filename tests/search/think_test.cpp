@@ -47,6 +47,7 @@ TEST(Think, TimeAllocation) {
   for (const AllocationCase& c : ALLOCATION_CASES) {
     SCOPED_TRACE(c.name);
     Engine* engine = EngineAt(c.fen);
+    engine->move_overhead = 0;  // the rule itself; the overhead has its own test
     SearchLimits& l = engine->limits;
     l.wtime = c.wtime;
     l.btime = c.btime;
@@ -58,6 +59,40 @@ TEST(Think, TimeAllocation) {
     EXPECT_EQ(l.budget, c.budget);
     EXPECT_EQ(l.reserve, c.reserve);
   }
+}
+
+// Move Overhead comes off the mover's clock before anything else: the budget is the one that
+// a clock that much shorter gets without overhead. A move time is not a clock and keeps it.
+TEST(Think, MoveOverheadComesOffTheClock) {
+  struct Case {
+    const char* name;
+    int32_t wtime, winc, movestogo, movetime, overhead;
+  };
+  const Case cases[] = {
+      {"sudden death", 60000, 0, 0, 0, 10},
+      {"increment", 10000, 100, 0, 0, 1000},
+      {"moves to go", 30000, 0, 10, 0, 5000},
+      {"overhead above the clock", 500, 0, 0, 0, 2000},
+  };
+  const auto allocate = [](const Case& c, int32_t wtime, int32_t overhead) {
+    Engine* engine = EngineAt(WHITE_FEN);
+    engine->move_overhead = overhead;
+    engine->limits.wtime = wtime;
+    engine->limits.btime = 60000;
+    engine->limits.winc = c.winc;
+    engine->limits.movestogo = c.movestogo;
+    engine->limits.movetime = c.movetime;
+    AllocateTime(engine);
+    return std::pair{engine->limits.budget, engine->limits.reserve};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t shorter = c.wtime > c.overhead ? c.wtime - c.overhead : 1;
+    EXPECT_EQ(allocate(c, c.wtime, c.overhead), allocate(c, shorter, 0));
+    EXPECT_LT(allocate(c, c.wtime, c.overhead).first, allocate(c, c.wtime, 0).first);
+  }
+  const Case move_time{"move time", 0, 0, 0, 300, 100};
+  EXPECT_EQ(allocate(move_time, 0, move_time.overhead), allocate(move_time, 0, 0));
 }
 
 TEST(Think, TimeAllocationWithExtremeValues) {

@@ -1,0 +1,21 @@
+// The search benchmark shared by `zarn bench` and tools/bench: fixed positions to fixed depths
+// from empty tables, with fixed Zobrist keys, so the node total is the search's signature:
+// identical from run to run and from machine to machine for the same code. Time and nodes per
+// second are for comparison only. The reference profile's signature is fixed for good; the
+// default profile's changes with every accepted strength change.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/profile.h"
+
+// Draws the Zobrist keys from the bench's fixed seed. The node count depends on the keys
+// (table indices and replacements), so every bench run starts with these.
+void InitBenchKeys();
+
+// Searches every bench position with the given profile on a fresh engine, one line per
+// position to out, then the last line "N nodes M nps". Returns 0, or 1 when a position is
+// refused (a broken table; no last line then). Needs the attack and LMR tables and
+// InitBenchKeys first.
+int RunBench(const Profile* profile, FILE* out);
