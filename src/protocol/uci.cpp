@@ -16,6 +16,7 @@
 #include "protocol/input.h"
 #include "protocol/xboard.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 namespace {
@@ -222,7 +223,8 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     if (std::strcmp(value, "false") == 0) SetProfile(engine, &DEFAULT_PROFILE);
     return true;
   }
-  const bool known = hash || eval_cache || pawn_cache || std::strcmp(name, "MultiPV") == 0 ||
+  const bool threads = std::strcmp(name, "Threads") == 0;
+  const bool known = hash || eval_cache || pawn_cache || threads || std::strcmp(name, "MultiPV") == 0 ||
                      std::strcmp(name, "FEN_Version") == 0 || std::strcmp(name, "Info_Depth") == 0 ||
                      std::strcmp(name, "UCI_Chess960") == 0;
   if (!known) return false;
@@ -235,6 +237,9 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
     if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
     if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
+  } else if (threads) {
+    if (n < 1 || n > MAX_THREADS) return false;
+    SetSearchThreads(engine, n);
   } else if (std::strcmp(name, "MultiPV") == 0) {
     if (n < 1 || n > PV_LINES) return false;
     engine->multi_pv = n;
@@ -288,10 +293,14 @@ void PrintUciAnnouncement() {
   std::printf("option name %s type check default false\n", "UCI_Chess960");
   std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", MAX_PLY);
   std::printf("option name %s type check default false\n", "Reference_Mode");
+  std::printf("option name %s type spin default 1 min 1 max %d\n", "Threads", MAX_THREADS);
   std::printf("uciok\n");
 }
 
 void QuitEngine(FrontEnd* engine) {
+  // The helpers may be searching (quit during a search): they stop and end before their
+  // table goes.
+  SetSearchThreads(engine, 1);
   FreeTables(engine);
   std::exit(0);
 }

@@ -8,6 +8,7 @@
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "search/alphabeta.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 Engine* CreateEngine() {
@@ -48,6 +49,8 @@ SearchHost* SilentHost() {
 }
 
 void ResetEngine(Engine* engine) {
+  SetSearchThreads(engine, 1);
+  engine->thread_index = 0;
   FreeTables(engine);
   engine->ttable = TTable{};
   engine->eval_cache = EvalCache{};

@@ -4,6 +4,7 @@
 
 #include "movegen/movelist.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 int64_t ClockMs() {
@@ -78,6 +79,7 @@ void AbortSearch(Engine* engine, int ply) { Unwind(engine, ply, false); }
 void AbortSearchAtNodeLimit(Engine* engine, int ply) { Unwind(engine, ply, true); }
 
 void CheckTime(Engine* engine, int ply) {
+  if (engine->pool != nullptr) ThreadCheckPoint(engine, ply);
   SearchLimits& limits = engine->limits;
   UpdateElapsed(engine);
   if (!engine->pondering && !limits.infinite && limits.elapsed > limits.budget && HasClock(limits)) {
@@ -124,6 +126,8 @@ int Think(Engine* engine) {
     return 0;
   }
 
+  StartHelpers(engine);
+  int completed = 0;  // the deepest iteration this thread completed
   try {
     const int last = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 63;
     if (depth_limit >= 0) {
@@ -132,6 +136,7 @@ int Think(Engine* engine) {
           mate_found = true;
           break;
         }
+        completed = d;
         UpdateElapsed(engine);
         engine->best_move = engine->pv_lines[0].moves[0];
         engine->ponder_move = engine->pv_lines[0].moves[1];
@@ -144,6 +149,10 @@ int Think(Engine* engine) {
     self_ended = abort.at_limit;
     if (self_ended) engine->stopped = 0;
   }
+
+  // The helpers' work ends with the main search's; a mate it found is its own answer.
+  StopHelpers(engine);
+  if (!mate_found) TakeDeeperHelperMove(engine, completed);
 
   if (self_ended) WaitForStop(engine);
   engine->stopped = 1;

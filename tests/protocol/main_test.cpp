@@ -41,6 +41,7 @@ const std::vector<std::string> ANNOUNCEMENT = {
     "option name UCI_Chess960 type check default false",
     "option name Info_Depth type spin default 1 min 1 max 64",
     "option name Reference_Mode type check default false",
+    "option name Threads type spin default 1 min 1 max 256",
     "uciok",
 };
 

@@ -176,7 +176,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature nps=1",
       "feature debug=1",
       "feature memory=1",
-      "feature smp=0",
+      "feature smp=1",
       "feature playother=1",
       "feature option=\"Transposition_Table_MB -spin 32 1 8192\"",
       "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
