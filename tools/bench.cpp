@@ -2,12 +2,14 @@
 // keys, so the node total is the search's signature: identical from run to run and from
 // machine to machine for the same code. Time and nodes per second are for comparison only.
 // The reference profile's signature (--reference) is fixed for good; the default profile's
-// changes with every accepted strength change.
+// changes with every accepted strength change. --threads compares the time to those depths
+// with several thread counts in one run.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/fen.h"
@@ -17,6 +19,7 @@
 #include "search/alphabeta.h"
 #include "search/engine.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 namespace {
@@ -65,16 +68,100 @@ constexpr BenchPosition POSITIONS[] = {
     {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 13},
 };
 
+// Searches every position once with the engine's thread count; returns the total time in ms
+// and adds the nodes to *nodes. Prints a line per position when verbose.
+int64_t RunPositions(Engine* engine, bool verbose, int depth_offset, int64_t* nodes_out, int64_t* main_nodes_out) {
+  int64_t total_nodes = 0;
+  int64_t total_ms = 0;
+  const int count = static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]);
+  for (int i = 0; i < count; ++i) {
+    const BenchPosition& p = POSITIONS[i];
+    TTableClear(&engine->ttable);
+    EvalCacheClear(&engine->eval_cache);
+    PawnCacheClear(&engine->pawn_cache);
+    ResetSearchState(engine);
+    engine->limits = SearchLimits{};
+    if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
+      std::printf("bench: position %d rejected: %s\n", i + 1, p.fen);
+      std::exit(1);
+    }
+    engine->limits.depth = p.depth + depth_offset;
+    engine->stopped = 0;
+    const int64_t start = ClockMs();
+    Think(engine);
+    const int64_t ms = ClockMs() - start;
+    const int64_t nodes = SearchedNodes(engine);
+    *main_nodes_out += engine->state.stats.nodes;
+    total_nodes += nodes;
+    total_ms += ms;
+    if (verbose)
+      std::printf("%2d/%d depth %2d nodes %10lld time %6lld ms nps %9lld  %s\n", i + 1, count, p.depth,
+                  static_cast<long long>(nodes), static_cast<long long>(ms),
+                  static_cast<long long>(nodes * 1000 / (ms > 0 ? ms : 1)), p.fen);
+  }
+  ResetSearchState(engine);
+  *nodes_out += total_nodes;
+  return total_ms;
+}
+
+// --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread count, the counts taking turns
+// over the rounds so that a change in the machine's load meets them all alike. The ratios are
+// to the first count's time in this same run.
+int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, int depth_offset) {
+  std::vector<int64_t> ms(counts.size(), 0);
+  std::vector<int64_t> nodes(counts.size(), 0);
+  std::vector<int64_t> main_nodes(counts.size(), 0);
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t k = 0; k < counts.size(); ++k) {
+      SetSearchThreads(engine, counts[k]);
+      const int64_t t = RunPositions(engine, false, depth_offset, &nodes[k], &main_nodes[k]);
+      ms[k] += t;
+      std::printf("round %d threads %3d time %6lld ms\n", r + 1, counts[k], static_cast<long long>(t));
+    }
+  }
+  SetSearchThreads(engine, 1);
+  for (size_t k = 0; k < counts.size(); ++k) {
+    const double ratio = static_cast<double>(ms[k]) / static_cast<double>(ms[0] > 0 ? ms[0] : 1);
+    // The main thread's own nodes to the depths: its work, whatever the machine's load.
+    const double work = static_cast<double>(main_nodes[k]) / static_cast<double>(main_nodes[0] > 0 ? main_nodes[0] : 1);
+    std::printf("threads %3d: time %7lld ms nodes %11lld nps %9lld time ratio %.3f main-thread nodes ratio %.3f\n",
+                counts[k], static_cast<long long>(ms[k]), static_cast<long long>(nodes[k]),
+                static_cast<long long>(nodes[k] * 1000 / (ms[k] > 0 ? ms[k] : 1)), ratio, work);
+  }
+  return 0;
+}
+
+bool ParseCounts(const char* text, std::vector<int>* counts) {
+  for (const char* p = text; *p != '\0';) {
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p || n < 1 || n > MAX_THREADS) return false;
+    counts->push_back(static_cast<int>(n));
+    p = *end == ',' ? end + 1 : end;
+    if (*end != ',' && *end != '\0') return false;
+  }
+  return !counts->empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // --reference: the engine as designed, whose signature never changes.
   bool reference = false;
+  std::vector<int> counts;
+  int rounds = 3;
+  int depth_offset = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--reference") == 0) {
       reference = true;
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseCounts(argv[i + 1], &counts)) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      rounds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--deeper") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
+      depth_offset = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench [--reference]\n");
+      std::fprintf(stderr, "usage: bench [--reference] [--threads N,N,... [--rounds R] [--deeper K]]\n");
       return 2;
     }
   }
@@ -93,33 +180,16 @@ int main(int argc, char** argv) {
   engine->profile = reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
   AllocateTables(engine);
 
-  int64_t total_nodes = 0;
-  int64_t total_ms = 0;
-  const int count = static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]);
-  for (int i = 0; i < count; ++i) {
-    const BenchPosition& p = POSITIONS[i];
-    TTableClear(&engine->ttable);
-    EvalCacheClear(&engine->eval_cache);
-    PawnCacheClear(&engine->pawn_cache);
-    ResetSearchState(engine);
-    engine->limits = SearchLimits{};
-    if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
-      std::printf("bench: position %d rejected: %s\n", i + 1, p.fen);
-      return 1;
-    }
-    engine->limits.depth = p.depth;
-    engine->stopped = 0;
-    const int64_t start = ClockMs();
-    Think(engine);
-    const int64_t ms = ClockMs() - start;
-    const int64_t nodes = engine->state.stats.nodes;
-    total_nodes += nodes;
-    total_ms += ms;
-    std::printf("%2d/%d depth %2d nodes %10lld time %6lld ms nps %9lld  %s\n", i + 1, count, p.depth,
-                static_cast<long long>(nodes), static_cast<long long>(ms),
-                static_cast<long long>(nodes * 1000 / (ms > 0 ? ms : 1)), p.fen);
+  if (!counts.empty()) {
+    const int status = CompareThreads(engine, counts, rounds, depth_offset);
+    FreeTables(engine);
+    return status;
   }
-  ResetSearchState(engine);
+
+  // The signature: one thread, whose node count is the same on every run.
+  int64_t total_nodes = 0;
+  int64_t main_nodes = 0;
+  const int64_t total_ms = RunPositions(engine, true, 0, &total_nodes, &main_nodes);
   const long long nps = static_cast<long long>(total_nodes * 1000 / (total_ms > 0 ? total_ms : 1));
   std::printf("Total: nodes %lld time %lld ms nps %lld\n", static_cast<long long>(total_nodes),
               static_cast<long long>(total_ms), nps);

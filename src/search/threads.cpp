@@ -26,6 +26,7 @@ struct Helper {
   // Published by the helper at its check points and at its end, read by the main thread.
   std::atomic<int64_t> nodes{0};
   std::atomic<int32_t> filled{0};  // table entries this search's stores filled
+  std::atomic<int32_t> depth{0};   // the iteration it searches, 0 when idle
 
   // Written by the main thread before a start. The root list is copied here, not into the
   // helper's search state, which the helper clears itself on its own thread.
@@ -62,13 +63,26 @@ class ThreadPool {
 
   // The main search has stopped: helpers read it at their check points.
   std::atomic<bool> stop{false};
+  // The main search's iteration, as of its last check point.
+  std::atomic<int32_t> main_depth{0};
 };
 
 namespace {
 
-// Odd helpers start one iteration deeper than the main search, so that about half the threads
-// work one ply ahead and fill the table with deeper entries for the others.
-int FirstDepth(int index) { return 1 + (index & 1); }
+// The next iteration of a helper, from depth d on: a depth that half the threads or more
+// already search (or search past) is skipped. Threads so spread over the main search's depth
+// and the next ones, and the deeper ones fill the table with entries that cut the others'
+// trees short; all on one depth would search one tree side by side.
+int NextDepth(const ThreadPool* pool, const Helper* self, int d) {
+  const int threads = static_cast<int>(pool->helpers.size()) + 1;
+  for (; d < 63; ++d) {
+    int there = pool->main_depth.load(std::memory_order_relaxed) >= d ? 1 : 0;
+    for (const auto& h : pool->helpers)
+      if (h.get() != self && h->depth.load(std::memory_order_relaxed) >= d) ++there;
+    if (2 * there < threads) break;
+  }
+  return d;
+}
 
 // The root position with only the part of its history that a search can read (the game so
 // far); the rest of the record is rewritten before it is read.
@@ -79,7 +93,7 @@ void CopyRootPosition(Position* to, const Position* from) {
               sizeof(HistoryEntry) * static_cast<size_t>(kept));
 }
 
-void RunHelperSearch(Helper* h) {
+void RunHelperSearch(const ThreadPool* pool, Helper* h) {
   Engine* e = h->engine.get();
   // The caches are not shared: each helper keeps its own, sized as the main engine's.
   if (e->eval_cache.entries == nullptr || e->eval_cache.size_mb != h->eval_cache_mb)
@@ -104,7 +118,8 @@ void RunHelperSearch(Helper* h) {
   root->pinned = h->root_pinned;
 
   try {
-    for (int d = FirstDepth(h->index); d <= h->last_depth; ++d) {
+    for (int d = NextDepth(pool, h, 1); d <= h->last_depth; d = NextDepth(pool, h, d + 1)) {
+      h->depth.store(d, std::memory_order_relaxed);
       if (RootIteration(e, d)) break;
       h->completed = d;
       h->best = e->pv_lines[0].moves[0];
@@ -113,6 +128,7 @@ void RunHelperSearch(Helper* h) {
   } catch (const SearchAborted&) {
     // The main search stopped; the position is the root again.
   }
+  h->depth.store(0, std::memory_order_relaxed);
   h->nodes.store(e->state.stats.nodes, std::memory_order_relaxed);
   h->filled.store(e->ttable.used - h->used_at_start, std::memory_order_relaxed);
 }
@@ -125,7 +141,7 @@ void HelperLoop(ThreadPool* pool, Helper* h, uint64_t seen) {
       if (pool->quit) return;
       seen = pool->generation;
     }
-    RunHelperSearch(h);
+    RunHelperSearch(pool, h);
     {
       std::lock_guard<std::mutex> lock(pool->mutex);
       if (--pool->running == 0) pool->idle.notify_all();
@@ -214,8 +230,9 @@ void StartHelpers(Engine* engine) {
     h->root_count = static_cast<int32_t>(list.end - list.begin);
     std::memcpy(static_cast<void*>(h->root), list.begin, sizeof(MoveEntry) * static_cast<size_t>(h->root_count));
     h->root_pinned = list.pinned;
-    // A depth limit holds for every thread; a negative one means no iteration at all.
-    h->last_depth = depth_limit < 0 ? 0 : depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 63;
+    // A depth limit ends the main search; helpers go past it, since an idle helper fills no
+    // table entries for the main search. A negative limit means no iteration at all.
+    h->last_depth = depth_limit < 0 ? 0 : 63;
     h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;
@@ -224,6 +241,7 @@ void StartHelpers(Engine* engine) {
     h->filled.store(0, std::memory_order_relaxed);
   }
   pool->stop.store(false, std::memory_order_relaxed);
+  pool->main_depth.store(0, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
     pool->running = static_cast<int>(pool->helpers.size());
@@ -268,6 +286,7 @@ void ThreadCheckPoint(Engine* engine, int ply) {
   ThreadPool* pool = engine->pool;
   if (engine->thread_index == 0) {
     if (!pool->searching) return;
+    pool->main_depth.store(engine->state.iteration, std::memory_order_relaxed);
     int64_t nodes = 0;
     for (const auto& h : pool->helpers) nodes += h->nodes.load(std::memory_order_relaxed);
     engine->helper_nodes = nodes;
