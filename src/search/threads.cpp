@@ -39,8 +39,7 @@ struct Helper {
 
   // Written by the helper, read by the main thread once the helper is idle.
   int32_t completed = 0;
-  Move best = NULL_MOVE;
-  Move ponder = NULL_MOVE;
+  PvLine line{};  // the principal line of that iteration
 
   // The helper's own: the profile its caches were filled under, the table count at the start.
   const Profile* cache_profile = nullptr;
@@ -122,8 +121,7 @@ void RunHelperSearch(const ThreadPool* pool, Helper* h) {
       h->depth.store(d, std::memory_order_relaxed);
       if (RootIteration(e, d)) break;
       h->completed = d;
-      h->best = e->pv_lines[0].moves[0];
-      h->ponder = e->pv_lines[0].moves[1];
+      h->line = e->pv_lines[0];
     }
   } catch (const SearchAborted&) {
     // The main search stopped; the position is the root again.
@@ -236,7 +234,7 @@ void StartHelpers(Engine* engine) {
     h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;
-    h->best = h->ponder = NULL_MOVE;
+    h->line.moves[0] = NULL_MOVE;
     h->nodes.store(0, std::memory_order_relaxed);
     h->filled.store(0, std::memory_order_relaxed);
   }
@@ -277,9 +275,12 @@ void TakeDeeperHelperMove(Engine* engine, int depth) {
   const Helper* deepest = nullptr;
   for (const auto& h : pool->helpers)
     if (h->completed > depth && (deepest == nullptr || h->completed > deepest->completed)) deepest = h.get();
-  if (deepest == nullptr || deepest->best == NULL_MOVE) return;
-  engine->best_move = deepest->best;
-  engine->ponder_move = deepest->ponder;
+  if (deepest == nullptr || deepest->line.moves[0] == NULL_MOVE) return;
+  // Its line is reported as the last iteration, so that the answer is the line's first move.
+  engine->pv_lines[0] = deepest->line;
+  engine->best_move = deepest->line.moves[0];
+  engine->ponder_move = deepest->line.moves[1];
+  ReportIteration(engine);
 }
 
 void ThreadCheckPoint(Engine* engine, int ply) {

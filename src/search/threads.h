@@ -24,8 +24,9 @@ void StartHelpers(Engine* engine);
 // fill count hold their totals. Does nothing when no helper runs.
 void StopHelpers(Engine* engine);
 // After StopHelpers: when a helper completed a deeper iteration than the main search's
-// `depth`, the engine's best and ponder move become that helper's (the deepest, the first
-// of equals). A single-line search only: with MultiPV the reported lines are the main's.
+// `depth`, its line (the deepest helper's, the first of equals) becomes the engine's first
+// line, best and ponder move, and is reported. A single-line search only: with MultiPV the
+// reported lines are the main's.
 void TakeDeeperHelperMove(Engine* engine, int depth);
 
 // The helpers' part of a check point: a helper publishes its node count and leaves its search
