@@ -1,6 +1,7 @@
 # Thin wrapper over CMake. `make` builds, `make run` starts the engine, `make test` runs every test.
 BUILD_DIR   ?= build
 ASAN_DIR    ?= build-asan
+TSAN_DIR    ?= build-tsan
 BUILD_TYPE  ?= Release
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PORTABLE    ?= 0
@@ -12,7 +13,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games
+.PHONY: all build run test asan tsan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games
 
 all: build
 
@@ -37,8 +38,16 @@ asan:
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
+# Every test under ThreadSanitizer, the engine binary of the end-to-end tests included; a
+# race anywhere fails the run.
+tsan:
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) -- --no-print-directory
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
 
 # Deep move-generation suite (about half a minute); not part of `make test`.
 perft-deep: build

@@ -597,6 +597,28 @@ TEST_F(XBoard, QuitDuringASearchExitsAtOnce) {
   EXPECT_EQ(engine_.Wait(2000), 0);
 }
 
+// cores sets the search threads (bad values are ignored silently); the engine's moves stay
+// legal with helpers, and quit during a search with helpers still exits at once.
+TEST_F(XBoard, CoresRunsHelperThreads) {
+  StartGame();
+  for (const std::string line : {"cores 0", "cores -2", "cores x", "cores 257", "cores", "cores 3"}) Send(line);
+  EXPECT_TRUE(Sync().empty());
+  Board board;
+  for (const char* move : {"e2e4", "d2d4"}) {
+    Send(std::string("usermove ") + move);
+    ASSERT_TRUE(board.Play(move));
+    const std::string reply = ReadMove();
+    ASSERT_TRUE(board.Play(reply)) << reply;
+  }
+  Send("go");
+  ASSERT_TRUE(WaitForDepth(2));
+  Send("quit");
+  bool found = false;
+  engine_.ReadUntil("move ", &found, 2000);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(engine_.Wait(2000), 0);
+}
+
 TEST_F(XBoard, EndOfInputDuringAnalysisQuits) {
   StartGame();
   Send("analyze");
