@@ -61,9 +61,11 @@ bench: build
 evalbench: build
 	@./$(BUILD_DIR)/tools/evalbench
 
-# 20 complete self-play games through the binary, every move and clock checked (about 6 minutes).
+# 20 complete self-play games through the binary, every move and clock checked (about 6 minutes);
+# SELFPLAY_THREADS=2 plays them with helper threads.
+SELFPLAY_THREADS ?= 1
 selfplay: build
-	@python3 tests/tools/selfplay.py --binary $(BUILD_DIR)/zarn
+	@python3 tests/tools/selfplay.py --binary $(BUILD_DIR)/zarn --threads $(SELFPLAY_THREADS)
 
 # Complete XBoard-protocol games against Debian's fairymax and phalanx and against itself.
 cecp-games: build
