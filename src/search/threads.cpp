@@ -34,6 +34,7 @@ struct Helper {
   MoveEntry root[MAX_MOVES];
   Bitboard root_pinned = 0;
   int32_t last_depth = 0;  // the deepest iteration; below 1, none
+  int32_t depth_limit = 0;  // the search's depth limit, 0 for none
   int32_t eval_cache_mb = 0;
   int32_t pawn_cache_mb = 0;
 
@@ -64,6 +65,8 @@ class ThreadPool {
   std::atomic<bool> stop{false};
   // The main search's iteration, as of its last check point.
   std::atomic<int32_t> main_depth{0};
+  // A helper completed an iteration at the depth limit or deeper.
+  std::atomic<bool> limit_reached{false};
 };
 
 namespace {
@@ -92,7 +95,7 @@ void CopyRootPosition(Position* to, const Position* from) {
               sizeof(HistoryEntry) * static_cast<size_t>(kept));
 }
 
-void RunHelperSearch(const ThreadPool* pool, Helper* h) {
+void RunHelperSearch(ThreadPool* pool, Helper* h) {
   Engine* e = h->engine.get();
   // The caches are not shared: each helper keeps its own, sized as the main engine's.
   if (e->eval_cache.entries == nullptr || e->eval_cache.size_mb != h->eval_cache_mb)
@@ -122,6 +125,7 @@ void RunHelperSearch(const ThreadPool* pool, Helper* h) {
       if (RootIteration(e, d)) break;
       h->completed = d;
       h->line = e->pv_lines[0];
+      if (h->depth_limit > 0 && d >= h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
     }
   } catch (const SearchAborted&) {
     // The main search stopped; the position is the root again.
@@ -228,9 +232,10 @@ void StartHelpers(Engine* engine) {
     h->root_count = static_cast<int32_t>(list.end - list.begin);
     std::memcpy(static_cast<void*>(h->root), list.begin, sizeof(MoveEntry) * static_cast<size_t>(h->root_count));
     h->root_pinned = list.pinned;
-    // A depth limit ends the main search; helpers go past it, since an idle helper fills no
-    // table entries for the main search. A negative limit means no iteration at all.
+    // Helpers go past a depth limit: one that got there first ends the search, and an idle
+    // helper would fill no entries for the others. A negative limit means no iteration.
     h->last_depth = depth_limit < 0 ? 0 : 63;
+    h->depth_limit = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 0;
     h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;
@@ -240,6 +245,7 @@ void StartHelpers(Engine* engine) {
   }
   pool->stop.store(false, std::memory_order_relaxed);
   pool->main_depth.store(0, std::memory_order_relaxed);
+  pool->limit_reached.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
     pool->running = static_cast<int>(pool->helpers.size());
@@ -291,6 +297,9 @@ void ThreadCheckPoint(Engine* engine, int ply) {
     int64_t nodes = 0;
     for (const auto& h : pool->helpers) nodes += h->nodes.load(std::memory_order_relaxed);
     engine->helper_nodes = nodes;
+    // A helper has the depth asked for: the search's own end, as a node limit is, so an
+    // infinite or ponder search still waits for the GUI.
+    if (pool->limit_reached.load(std::memory_order_relaxed)) AbortSearchAtNodeLimit(engine, ply);
     return;
   }
   Helper* h = pool->helpers[static_cast<size_t>(engine->thread_index - 1)].get();
