@@ -13,7 +13,8 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan tsan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games
+.PHONY: all build run test asan tsan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games \
+        sprt gauntlet openings
 
 all: build
 
@@ -85,3 +86,19 @@ fuzz:
 RANDOM_GAMES ?= 5000
 random-games: build
 	@ZARN_RANDOM_GAMES=$(RANDOM_GAMES) ./$(BUILD_DIR)/zarn_tests --gtest_filter='RandomGames.*'
+
+# Strength testing with fastchess (docs/strength.md); none of it runs in `make test`.
+# `make sprt BASE=rev NEW=rev-or-binary [MODE=nonreg]`: an SPRT of NEW against BASE (default: the
+# working tree's build against HEAD). Other settings through the variables of tools/sprt.sh.
+BASE ?= HEAD
+NEW  ?= $(BUILD_DIR)/zarn
+sprt: $(if $(filter $(BUILD_DIR)/zarn ./$(BUILD_DIR)/zarn,$(BASE) $(NEW)),build)
+	@tools/sprt.sh "$(BASE)" "$(NEW)"
+
+# The working tree's engine against Debian's phalanx, glaurung, toga2 and stockfish (limited).
+gauntlet: build
+	@tools/gauntlet.sh $(abspath $(BUILD_DIR))/zarn
+
+# Regenerates the openings file (a minute on 15 cores, about 15 on 2; needs Debian's stockfish).
+openings:
+	@python3 tools/openings/make_openings.py --count 4000 --out tools/openings/openings-8ply.epd

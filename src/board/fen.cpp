@@ -140,6 +140,17 @@ int EnPassantSquare(Position* pos, const char* field, int length) {
   return possible ? s : NO_SQUARE;
 }
 
+// Whether the side to move of pos, with its ep square set, has an en-passant capture in its
+// legal moves. The square passed the availability test; in check, though, the evasion
+// generator offers en passant only against a pawn that checks alone, so a square that would
+// merely block a check by another piece gives no capture. No game reaches such a square.
+bool HasEnPassantCapture(const Position* pos) {
+  if (!pos->in_check) return true;
+  const int c = pos->side_to_move;
+  const Bitboard checkers = AttackersTo(c ^ 1, pos->king_square[c], pos);
+  return checkers == SquareBit(pos->ep_square + pawn_behind[c]);
+}
+
 // Clocks must leave room for every move the history can hold without overflowing.
 constexpr int32_t CLOCK_LIMIT = INT32_MAX - HISTORY_SIZE;
 
@@ -184,6 +195,9 @@ int ParseFen(Position* pos, const char* text, int* fen_version) {
       CastleSquares& cs = p->castle_squares[c];
       const int king_file = FileOf(cs.king_start);
       const int rook = (c == BLACK ? 56 : 0) + file;
+      // Each letter is judged on its own: one that names no rook of its colour is dropped
+      // alone and never replaces a right that another letter gave.
+      if (!(p->pieces[c][ROOK] & SquareBit(rook))) continue;
       if (file > king_file) {
         cs.rook_kingside = static_cast<uint8_t>(rook);
         p->castling_info |= castle_bit[c][0];
@@ -195,11 +209,13 @@ int ParseFen(Position* pos, const char* text, int* fen_version) {
   }
   DropUnplayableRights(p);
 
+  p->in_check = AttackersTo(p->side_to_move ^ 1, p->king_square[p->side_to_move], p) ? 1 : 0;
+  // The square is kept only when the side to move then has an en-passant capture onto it.
   p->ep_square = EnPassantSquare(p, fields[3], lengths[3]);
+  if (p->ep_square != NO_SQUARE && !HasEnPassantCapture(p)) p->ep_square = NO_SQUARE;
   if (count > 4) p->hm_clock = ReadClock(fields[4], lengths[4], CLOCK_LIMIT, 0);
   if (count > 5) p->movenumber = ReadClock(fields[5], lengths[5], CLOCK_LIMIT, 1);
 
-  p->in_check = AttackersTo(p->side_to_move ^ 1, p->king_square[p->side_to_move], p) ? 1 : 0;
   for (int c = 0; c < 2; ++c) {
     p->material[c] = CalculateMaterial(p, c);
     p->posq[c] = CalculatePosq(p, c);

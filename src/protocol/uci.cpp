@@ -100,6 +100,7 @@ Move LegalMoveFromText(FrontEnd* engine, const char* text, MoveList* legal) {
 }
 
 void ClearTables(FrontEnd* engine) {
+  ClearHistory(engine);
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);
@@ -177,6 +178,10 @@ void FillSearchMoves(FrontEnd* engine, WordReader* words) {
 void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
   const int32_t v = ParseNumber(word);
   SearchLimits* limits = &engine->limits;
+  // Any clock field or a move time makes the search timed, whatever its value.
+  if (keyword == KW_WTIME || keyword == KW_BTIME || keyword == KW_WINC || keyword == KW_BINC ||
+      keyword == KW_MOVESTOGO || keyword == KW_MOVETIME)
+    limits->timed = 1;
   switch (keyword) {
     case KW_WTIME: limits->wtime = v; break;
     case KW_BTIME: limits->btime = v; break;
@@ -426,8 +431,13 @@ void PonderHit(FrontEnd* engine) {
   engine->pondering = 0;
   if (!engine->searching) return;
   SearchLimits* limits = &engine->limits;
-  const int64_t budget = limits->budget + (ClockMs() - limits->start_time);
+  const int64_t pondered = ClockMs() - limits->start_time;
+  const int64_t budget = limits->budget + pondered;
   limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
+  if (limits->soft_budget > 0) {
+    const int64_t soft = limits->soft_budget + pondered;
+    limits->soft_budget = soft > INT32_MAX ? INT32_MAX : static_cast<int32_t>(soft);
+  }
 }
 
 void WaitForStopOrPonderHit(FrontEnd* engine) {

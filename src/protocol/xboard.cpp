@@ -210,6 +210,7 @@ void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   limits.infinite = 0;
   limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
   limits.depth = game->sd_depth;
+  limits.timed = game->st_time > 0 || HasClock(game) ? 1 : 0;
   if (game->st_time > 0) {
     limits.movetime = game->st_time;
   } else if (HasClock(game)) {
@@ -321,6 +322,7 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   StopClocks(game);
   game->force = 0;
   if (!game->searching) {
+    ClearHistory(engine);  // a new game learns its own quiet moves
     SearchLimits& limits = engine->limits;
     limits.infinite = 0;
     limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;

@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "core/profile.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/see.h"
 #include "search/think.h"
 #include "search/ttable.h"
 
 int32_t lmr_table[2][64][64];
+// 100 ln(k), for the reduction formula of the default profile.
+static int32_t ln100[64];
 
 void InitLmrTables() {
   constexpr double ZW_FACTOR = 2.0 / 3.0;
@@ -23,6 +27,7 @@ void InitLmrTables() {
       lmr_table[1][d][m] = pv >= 1.0 ? static_cast<int32_t>(std::floor(pv)) : 0;
     }
   }
+  for (int k = 1; k < 64; ++k) ln100[k] = static_cast<int32_t>(std::lround(100.0 * std::log(static_cast<double>(k))));
 }
 
 int32_t LmrReduction(int kind, int depth, int m) {
@@ -60,6 +65,104 @@ inline void ApplyReducibleRule(Engine* engine, int ply, Move m) {
   engine->state.plies[ply].reducible = reducible;
 }
 
+// Depth and move number in the late-move reduction formula of the profile.
+inline int32_t LmrFormula(const Profile& profile, int depth, int moves) {
+  return profile.lmr_base + ln100[depth < 63 ? depth : 63] * ln100[moves < 63 ? moves : 63] / profile.lmr_divisor;
+}
+
+inline void AddQuietHistories(SearchState* state, int ply, int side, Move m, int32_t bonus, bool continuation) {
+  AddHistory(&state->history.butterfly[side][MoveFrom(m)][MoveTo(m)], bonus);
+  if (!continuation) return;
+  int32_t* entries[2];
+  ContinuationEntries(state, ply, side, m, entries);
+  for (int32_t* e : entries)
+    if (e != nullptr) AddHistory(e, bonus);
+}
+
+// The quiet move m caused a cutoff at depth: it gains, the quiet moves tried before it lose.
+inline void RewardQuietCutoff(SearchState* state, int ply, int side, Move m, int depth, const Move* tried,
+                              int tried_count, bool continuation) {
+  const int32_t bonus = depth * depth < 1200 ? depth * depth * 16 : 1200 * 16;
+  AddQuietHistories(state, ply, side, m, bonus, continuation);
+  for (int i = 0; i < tried_count; ++i) AddQuietHistories(state, ply, side, tried[i], -bonus, continuation);
+}
+
+inline bool IsKiller(const SearchPly* node, Move m) { return m == node->killers[0] || m == node->killers[1]; }
+
+// Singular extension test at a node with a table move: searches the other moves at half
+// depth against a bound below the table's value. Returns 1 when the table move stands alone
+// (it is then searched one ply deeper), -1 when the others beat beta as well (the node
+// fails high at once), else 0. The node's list is set up again afterwards.
+int SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
+  SearchPly* node = &engine->state.plies[ply];
+  const Move hash_move = node->list.hash_move;
+  int flags = 0, entry_depth = 0;
+  int32_t value = 0;
+  if (!TTableEntry(engine, ply, &flags, &entry_depth, &value)) return 0;
+  if ((flags != BOUND_LOWER && flags != BOUND_EXACT) || entry_depth < depth - 3) return 0;
+  if (value <= -MATE_THRESHOLD || value >= MATE_THRESHOLD) return 0;
+  const int32_t singular_beta = value - 2 * depth;
+  node->excluded = hash_move;
+  const int32_t v = SearchZW(singular_beta, ply, (depth - 1) / 2, engine);
+  node->excluded = NULL_MOVE;
+  InitMoveList(&node->list, engine->state.plies[ply - 1].list.end, &engine->pos);
+  node->list.hash_move = hash_move;
+  if (v < singular_beta) return 1;
+  return singular_beta >= beta ? -1 : 0;
+}
+
+// ProbCut at a zero-window node: a capture whose exchange gains enough and which beats
+// probe_beta both in the quiescence search and four plies shallower makes a cut all but
+// certain. The node's list is set up again afterwards (hash move kept).
+bool ProbCut(Engine* engine, int ply, int depth, int32_t probe_beta, int32_t eval) {
+  Position* pos = &engine->pos;
+  SearchPly* node = &engine->state.plies[ply];
+  const Move hash_move = node->list.hash_move;
+  MoveList* list = &node->list;
+  GenerateQuiescenceMoves(list);
+  bool cut = false;
+  for (MoveEntry* e = list->begin; e != list->end && !cut; ++e) {
+    const Move m = e->move;
+    if (MoveCaptured(m) == 0 || SEE(m, pos) < probe_beta - eval) continue;
+    SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
+    ApplyReducibleRule(engine, ply, m);
+    node->move_piece = -1;
+    int32_t v = -Quiesce(-probe_beta, 1 - probe_beta, ply + 1, NO_EVAL, engine);
+    if (v >= probe_beta) v = -SearchZW(1 - probe_beta, ply + 1, depth - 4, engine);
+    UnsetMove(pos);
+    if (v >= probe_beta) {
+      TTableStore(engine, ply, depth - 3, BOUND_LOWER, probe_beta, m);
+      cut = true;
+    }
+  }
+  InitMoveList(list, engine->state.plies[ply - 1].list.end, pos);
+  list->hash_move = hash_move;
+  return cut;
+}
+
+// Plies of reduction for the move m that side has just made at ply: the designed table, or
+// the profile's formula for quiet moves, less at PV nodes, with killers and good histories
+// and while the evaluation improves.
+int32_t LateMoveReduction(Engine* engine, int ply, int side, int depth, int new_depth, Move m, bool improving, bool pv) {
+  const Profile& profile = *engine->profile;
+  SearchState* state = &engine->state;
+  const SearchPly* node = &state->plies[ply];
+  if (!node->reducible) return 0;
+  if (!profile.lmr_formula) return LmrReduction(pv ? 1 : 0, depth, node->list.picked);
+  if (!IsQuietMove(m) || depth < 3) return 0;
+  int32_t r100 = LmrFormula(profile, depth, node->list.picked);
+  r100 += pv ? (improving ? -100 : -50) : (improving ? 0 : 100);
+  r100 -= QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
+  if (IsKiller(node, m)) r100 -= 100;
+  int32_t R = r100 > 0 ? r100 / 100 : 0;
+  if (R > new_depth - 1) R = new_depth - 1;
+  return R;
+}
+
+// Quiet moves of a node remembered for the history malus; later ones get none.
+constexpr int QUIETS_KEPT = 64;
+
 inline void UpdateKillers(SearchPly* node, Move m, int32_t score) {
   if (score >= MATE_THRESHOLD)
     UpdateKillerSlots(node->mate_killers, m);
@@ -75,14 +178,24 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   SearchStats* stats = &state->stats;
   SearchPly* node = &state->plies[ply];
   const SearchPly* parent = &state->plies[ply - 1];
+  const Profile& profile = *engine->profile;
 
   NodeEntryCheck(engine, ply);
   InitNodeList(engine, ply);
   if (IsDraw(pos) != 0) return 0;
 
-  // Step 1: the table may settle the node at once.
+  if (profile.mate_distance_pruning) {
+    // Neither a mate in the next ply nor being mated here can change the outcome.
+    if (MATE - ply - 1 < beta) return beta - 1;
+    if (ply - MATE >= beta) return beta;
+  }
+
+  // Step 1: the table may settle the node at once; not for a search that leaves out the
+  // table's own move.
+  const Move excluded = node->excluded;
   int32_t v = beta - 1;
-  const int r = TTableQuery(engine, &v, beta, ply, depth);
+  const int r = excluded != NULL_MOVE ? 0 : TTableQuery(engine, &v, beta, ply, depth);
+  if (excluded != NULL_MOVE) node->list.hash_move = excluded;
   if (r == 2) {
     ++stats->tt_hits;
     return beta - 1;
@@ -97,9 +210,30 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   if (depth == 0) return Quiesce(beta - 1, beta, ply, NO_EVAL, engine);
+  if (profile.iir_depth != 0 && depth >= profile.iir_depth && node->list.hash_move == NULL_MOVE) --depth;
+  const bool plain = excluded == NULL_MOVE;
+
+  const bool in_check = pos->in_check != 0;
+  // The static evaluation steers the pruning of the default profile; the design reads one
+  // only for its futility and razoring below.
+  int32_t eval = NO_EVAL;
+  bool improving = false;
+  if (profile.history_ordering) {
+    if (!in_check) eval = Evaluate(engine, -MATE, MATE);
+    node->static_eval = eval;
+    const int32_t before = ply >= 2 ? state->plies[ply - 2].static_eval : NO_EVAL;
+    improving = eval != NO_EVAL && (before == NO_EVAL || eval > before);
+  }
+
+  // Step 2: reverse futility: far enough above beta, a shallow node is not searched.
+  if (profile.rfp_depth != 0 && plain && eval != NO_EVAL && depth <= profile.rfp_depth && beta < MATE_THRESHOLD &&
+      beta > -MATE_THRESHOLD && eval - profile.rfp_margin * (depth - improving) >= beta) {
+    ++stats->futility_prunes;
+    return beta;
+  }
 
   // Step 2: futility pruning and razoring, only below a quiet move that was not a check.
-  if (depth <= 2 && parent->reducible) {
+  if (profile.quiescence_futility && depth <= 2 && parent->reducible) {
     const int32_t e = Evaluate(engine, beta - 1, beta);
     if (depth == 1 && e + 300 < beta) {
       ++stats->futility_prunes;
@@ -112,13 +246,20 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   // Step 3: null move, not in pawn endings and thin material where zugzwang is common.
-  if (r != AVOID_NULL && pos->material[WHITE] > 900 && pos->material[BLACK] > 900 && !parent->null_made &&
-      !pos->in_check) {
+  if (r != AVOID_NULL && plain && pos->material[WHITE] > 900 && pos->material[BLACK] > 900 && !parent->null_made &&
+      !in_check && (!profile.adaptive_null_move || (eval >= beta && beta > -MATE_THRESHOLD))) {
+    int null_depth = depth - 3;
+    if (profile.adaptive_null_move) {
+      const int by_eval = (eval - beta) / profile.null_eval_divisor;
+      null_depth = depth - 3 - depth / 4 - (by_eval < 3 ? by_eval : 3);
+    }
     ++stats->null_tries;
     SetMove(pos, NULL_MOVE);
+    TTablePrefetch(&engine->ttable, pos->poskey);
+    node->move_piece = -1;
     node->null_made = 1;
-    v = depth <= 3 ? -Quiesce(-beta, 1 - beta, ply + 1, NO_EVAL, engine)
-                   : -SearchZW(1 - beta, ply + 1, depth - 3, engine);
+    v = null_depth <= 0 ? -Quiesce(-beta, 1 - beta, ply + 1, NO_EVAL, engine)
+                        : -SearchZW(1 - beta, ply + 1, null_depth, engine);
     node->null_made = 0;
     UnsetMove(pos);
     if (v >= beta) {
@@ -128,38 +269,85 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     }
   }
 
+  if (profile.probcut_depth != 0 && plain && !in_check && depth >= profile.probcut_depth && eval != NO_EVAL &&
+      beta > -MATE_THRESHOLD && beta + profile.probcut_margin < MATE_THRESHOLD &&
+      ProbCut(engine, ply, depth, beta + profile.probcut_margin, eval))
+    return beta;
+
+  int singular = 0;
+  if (profile.singular_depth != 0 && plain && depth >= profile.singular_depth && node->list.hash_move != NULL_MOVE &&
+      ply + depth < MAX_PLY - 4) {
+    singular = SingularTest(engine, ply, depth, beta);
+    if (singular < 0) return beta;
+  }
+
   // Step 4: the moves, late quiet ones reduced and searched again when they fail high.
   MoveList* list = &node->list;
   GenerateLegalMoves(list);
-  ScoreMoves(node);
+  if (profile.history_ordering)
+    ScoreMovesByHistory(state, ply, profile.continuation_history);
+  else
+    ScoreMoves(node);
   Move m = PickMove(list);
-  if (m == 0) return pos->in_check ? ply - MATE : 0;
+  if (m == 0) return in_check ? ply - MATE : 0;
+  const int side = pos->side_to_move;
+  // Shallow quiet moves are pruned by count and by margin once one move has been searched.
+  const bool prune_quiets = !in_check && beta > -MATE_THRESHOLD && beta < MATE_THRESHOLD;
+  const int lmp_count = (profile.lmp_base + depth * depth) / (improving ? 1 : 2);
+  const bool futile = profile.futility_depth != 0 && depth <= profile.futility_depth && eval != NO_EVAL &&
+                      eval + profile.futility_base + profile.futility_margin * depth < beta;
+  Move quiets[QUIETS_KEPT];
+  int quiet_count = 0;
+  int searched = 0;
   do {
+    if (m == excluded) continue;
+    const bool quiet = IsQuietMove(m);
+    if (prune_quiets && quiet && searched > 0 && !IsKiller(node, m) &&
+        profile.lmp_depth != 0 && depth <= profile.lmp_depth && quiet_count >= lmp_count)
+      continue;
+    if (prune_quiets && searched > 0 && depth <= profile.see_prune_depth && MovePromotion(m) == 0 &&
+        !IsCastlingMove(m) && m != list->hash_move &&
+        SEE(m, pos) < -(quiet ? profile.see_quiet_margin : profile.see_capture_margin) * depth)
+      continue;
     ++stats->zw_moves;
     ++stats->nodes;
     SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
+    if (profile.continuation_history) NoteMove(state, ply, side, m);
+    if (prune_quiets && quiet && searched > 0 && futile && !pos->in_check) {
+      UnsetMove(pos);
+      continue;
+    }
     ApplyReducibleRule(engine, ply, m);
-    int32_t R = 0;
-    if (node->reducible && (R = LmrReduction(0, depth, list->picked)) > 0) {
+    int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
+    if (singular > 0 && m == list->hash_move) extension = 1;
+    const int new_depth = depth - 1 + extension;
+    const int32_t R = searched > 0 || !profile.lmr_formula
+                          ? LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, false)
+                          : 0;
+    if (R > 0) {
       ++stats->lmr_reductions;
-      v = -SearchZW(1 - beta, ply + 1, depth - 1 - R, engine);
+      v = -SearchZW(1 - beta, ply + 1, new_depth - R, engine);
       if (v >= beta) {
         ++stats->lmr_fail_highs;
-        v = -SearchZW(1 - beta, ply + 1, depth - 1, engine);
+        v = -SearchZW(1 - beta, ply + 1, new_depth, engine);
       }
     } else {
-      v = -SearchZW(1 - beta, ply + 1, depth - 1, engine);
+      v = -SearchZW(1 - beta, ply + 1, new_depth, engine);
     }
     UnsetMove(pos);
+    ++searched;
     if (v >= beta) {
       UpdateKillers(node, m, v);
-      TTableStore(engine, ply, depth, BOUND_LOWER, beta, m);
+      if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
+      if (plain) TTableStore(engine, ply, depth, BOUND_LOWER, beta, m);
       ++stats->zw_cutoffs;
       return beta;
     }
+    if (quiet && quiet_count < QUIETS_KEPT) quiets[quiet_count++] = m;
   } while ((m = PickMove(list)) != 0);
 
-  TTableStore(engine, ply, depth, BOUND_UPPER, beta - 1, NULL_MOVE);
+  if (plain) TTableStore(engine, ply, depth, BOUND_UPPER, beta - 1, NULL_MOVE);
   return beta - 1;
 }
 
@@ -169,6 +357,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   SearchStats* stats = &state->stats;
   SearchPly* node = &state->plies[ply];
   MoveList* list = &node->list;
+  const Profile& profile = *engine->profile;
 
   // The row is ended first, so that a node left through the draw test or the table hands
   // its parent no moves that an earlier sibling wrote there.
@@ -176,6 +365,15 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   NodeEntryCheck(engine, ply);
   InitNodeList(engine, ply);
   if (IsDraw(pos) != 0) return 0;
+
+  if (profile.mate_distance_pruning) {
+    const int32_t best_possible = MATE - ply - 1;
+    const int32_t worst_possible = ply - MATE;
+    if (best_possible <= alpha) return alpha;
+    if (worst_possible >= beta) return beta;
+    if (best_possible < beta) beta = best_possible;
+    if (worst_possible > alpha) alpha = worst_possible;
+  }
 
   // Step 1: table probe; an exact value inside the window ends the node with its move.
   int32_t v = alpha;
@@ -200,6 +398,15 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
 
   if (depth == 0) return Quiesce(alpha, beta, ply, NO_EVAL, engine);
 
+  const bool in_check = pos->in_check != 0;
+  bool improving = false;
+  if (profile.history_ordering) {
+    const int32_t eval = in_check ? NO_EVAL : Evaluate(engine, -MATE, MATE);
+    node->static_eval = eval;
+    const int32_t before = ply >= 2 ? state->plies[ply - 2].static_eval : NO_EVAL;
+    improving = eval != NO_EVAL && (before == NO_EVAL || eval > before);
+  }
+
   // Step 2: internal iterative deepening finds a first move to search when the table has none.
   if (list->hash_move == 0 && depth > 2) {
     ++stats->iid_calls;
@@ -210,46 +417,66 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     ++stats->tt_moves;
   }
 
+  int singular = 0;
+  if (profile.singular_depth != 0 && depth >= profile.singular_depth && list->hash_move != NULL_MOVE &&
+      ply + depth < MAX_PLY - 4) {
+    // A PV node is not cut on the others' bound: its exact score is wanted.
+    singular = SingularTest(engine, ply, depth, beta) > 0 ? 1 : 0;
+  }
+
   // Step 3: the first move with the open window, the others with a zero window first.
   GenerateLegalMoves(list);
-  ScoreMoves(node);
+  if (profile.history_ordering)
+    ScoreMovesByHistory(state, ply, profile.continuation_history);
+  else
+    ScoreMoves(node);
   Move m = PickMove(list);
   if (m == 0) {
     node->pv[ply] = NULL_MOVE;
-    return pos->in_check ? ply - MATE : 0;
+    return in_check ? ply - MATE : 0;
   }
+  const int side = pos->side_to_move;
   int flag = BOUND_UPPER;
   Move best = NULL_MOVE;
   bool first = true;
+  Move quiets[QUIETS_KEPT];
+  int quiet_count = 0;
   do {
+    const bool quiet = IsQuietMove(m);
     ++stats->nodes;
     SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
+    if (profile.continuation_history) NoteMove(state, ply, side, m);
     ApplyReducibleRule(engine, ply, m);
+    int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
+    if (singular > 0 && m == list->hash_move) extension = 1;
+    const int new_depth = depth - 1 + extension;
     if (first) {
-      v = -SearchPV(-beta, -alpha, ply + 1, depth - 1, engine);
+      v = -SearchPV(-beta, -alpha, ply + 1, new_depth, engine);
       first = false;
     } else {
       ++stats->pv_zw_searches;
-      int32_t R = 0;
-      if (node->reducible && (R = LmrReduction(1, depth, list->picked)) > 0) {
+      const int32_t R = LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, true);
+      if (R > 0) {
         ++stats->lmr_reductions;
-        v = -SearchZW(-alpha, ply + 1, depth - 1 - R, engine);
+        v = -SearchZW(-alpha, ply + 1, new_depth - R, engine);
         if (v > alpha) {
           ++stats->lmr_fail_highs;
-          v = -SearchZW(-alpha, ply + 1, depth - 1, engine);
+          v = -SearchZW(-alpha, ply + 1, new_depth, engine);
         }
       } else {
-        v = -SearchZW(-alpha, ply + 1, depth - 1, engine);
+        v = -SearchZW(-alpha, ply + 1, new_depth, engine);
       }
       if (v > alpha) {
         ++stats->pv_fail_highs;
-        v = -SearchPV(-beta, -alpha, ply + 1, depth - 1, engine);
+        v = -SearchPV(-beta, -alpha, ply + 1, new_depth, engine);
       }
     }
     UnsetMove(pos);
     if (v > alpha) {
       if (v >= beta) {
         UpdateKillers(node, m, v);
+        if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
         TTableStore(engine, ply, depth, BOUND_LOWER, v, m);
         return beta;
       }
@@ -258,8 +485,15 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
       flag = BOUND_EXACT;
       best = m;
     }
+    if (quiet && quiet_count < QUIETS_KEPT) quiets[quiet_count++] = m;
   } while ((m = PickMove(list)) != 0);
 
+  if (profile.history_ordering && best != NULL_MOVE && IsQuietMove(best)) {
+    // A quiet best move of a PV node earns what a cutoff would (the moves before it lose).
+    int before = 0;
+    while (before < quiet_count && quiets[before] != best) ++before;
+    RewardQuietCutoff(state, ply, side, best, depth, quiets, before, profile.continuation_history);
+  }
   TTableStore(engine, ply, depth, flag, alpha, best);
   return alpha;
 }

@@ -29,13 +29,22 @@ void ResetSearchState(Engine* engine) {
   SearchLimits& limits = engine->limits;
   if (!engine->clock_persists) {
     limits.infinite = 0;
+    limits.timed = 0;
     limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
     limits.start_time = 0;
-    limits.elapsed = limits.budget = limits.reserve = 0;
+    limits.elapsed = limits.budget = limits.reserve = limits.soft_budget = 0;
   }
   limits.mate = limits.depth = limits.nodes = limits.movetime = 0;
   limits.searchmoves = 0;
-  std::memset(&engine->state, 0, sizeof engine->state);
+  // Everything but the histories, which a profile may keep for the next search.
+  SearchState& state = engine->state;
+  state.iteration = 0;
+  state.root_material[WHITE] = state.root_material[BLACK] = 0;
+  std::memset(state.entries, 0, sizeof state.entries);
+  std::memset(state.plies, 0, sizeof state.plies);
+  state.stats = SearchStats{};
+  state.progress_nodes = 0;
+  if (engine->profile == nullptr || !engine->profile->keep_history) ClearHistory(engine);
   engine->stopped = 1;
   engine->pondering = 0;
   engine->searching = 0;
@@ -68,12 +77,30 @@ void ResetEngine(Engine* engine) {
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
   ResetSearchState(engine);
+  ClearHistory(engine);
   SetStartPosition(&engine->pos);
+}
+
+void ClearHistory(Engine* engine) {
+  std::memset(&engine->state.history, 0, sizeof engine->state.history);
+  ClearHelperHistories(engine);
+}
+
+void AgeHistory(Engine* engine) {
+  MoveHistory& h = engine->state.history;
+  for (auto& side : h.butterfly)
+    for (auto& from : side)
+      for (int32_t& v : from) v /= 2;
+  for (auto& a : h.continuation)
+    for (auto& b : a)
+      for (auto& c : b)
+        for (int32_t& v : c) v /= 2;
 }
 
 void SetProfile(Engine* engine, const Profile* profile) {
   if (engine->profile == profile) return;
   engine->profile = profile;
+  ClearHistory(engine);
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);

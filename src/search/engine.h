@@ -22,6 +22,7 @@ class ThreadPool;
 struct SearchLimits {
   // Clock part: kept between searches when the engine's clock_persists is set.
   uint8_t infinite;
+  uint8_t timed;  // go gave a clock field or a move time, whatever its value
   int32_t wtime;
   int32_t btime;
   int32_t winc;
@@ -30,6 +31,7 @@ struct SearchLimits {
   int64_t start_time;  // monotonic ms
   int32_t elapsed;     // ms since start_time
   int32_t budget;      // ms, counted from start_time
+  int32_t soft_budget; // ms from start_time after which no iteration starts; 0 for none
   int32_t reserve;
   // Per-search part.
   int32_t mate;
@@ -93,6 +95,9 @@ Engine* CreateEngine();
 // are freed (AllocateTables gets them again).
 void ResetEngine(Engine* engine);
 void ResetSearchState(Engine* engine);
+// The move histories: cleared for a new game, halved before a search that inherits them.
+void ClearHistory(Engine* engine);
+void AgeHistory(Engine* engine);
 // Switches the profile. The caches hold results of the old one, so a change clears all three
 // tables.
 void SetProfile(Engine* engine, const Profile* profile);

@@ -49,6 +49,50 @@ void ScoreMoves(SearchPly* ply) {
   list->sort_limit = good + ((list->count - good) >> 3);
 }
 
+void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation) {
+  SearchPly* ply = &state->plies[ply_index];
+  constexpr int32_t PROMOTION_BAND = 1 << 28;
+  constexpr int32_t GOOD_CAPTURE_BAND = 1 << 26;
+  constexpr int32_t KILLER_BAND = 1 << 22;
+  constexpr int32_t BAD_CAPTURE_BAND = -(1 << 22);
+  constexpr int32_t UNDER_PROMOTION_BAND = -(1 << 26);
+  MoveList* list = &ply->list;
+  const Position* pos = list->pos;
+  const int side = pos->side_to_move;
+  const Move hash_move = list->hash_move;
+  for (MoveEntry* e = list->begin; e != list->end; ++e) {
+    const Move m = e->move;
+    int32_t score;
+    if (m == hash_move) {
+      score = SCORE_HASH_MOVE;
+    } else if (m == ply->mate_killers[0] || m == ply->mate_killers[1]) {
+      score = SCORE_MATE_KILLER;
+    } else if (IsCastlingMove(m)) {
+      score = KILLER_BAND - 1;
+    } else if (MovePromotion(m) == QUEEN) {
+      score = PROMOTION_BAND + piece_value[MoveCaptured(m)];
+    } else if (MovePromotion(m) != 0) {
+      score = UNDER_PROMOTION_BAND + MovePromotion(m);
+    } else if (const int captured = MoveCaptured(m); captured != 0) {
+      const int moving = MoveMoving(m);
+      // Most valuable victim first, least valuable attacker among equals.
+      const int32_t mvv = 8 * piece_value[captured] - moving;
+      if (moving == KING || moving < captured || SEE(m, pos) >= 0)
+        score = GOOD_CAPTURE_BAND + mvv;
+      else
+        score = BAD_CAPTURE_BAND + mvv;
+    } else if (m == ply->killers[0]) {
+      score = KILLER_BAND + 1;
+    } else if (m == ply->killers[1]) {
+      score = KILLER_BAND;
+    } else {
+      score = QuietHistory(state, ply_index, side, m, continuation);
+    }
+    e->score = score;
+  }
+  list->sort_limit = list->count;
+}
+
 Move PickMove(MoveList* list) {
   if (list->picked > list->sort_limit) {
     // Selection used up: the rest in stored order, skipping discarded entries.

@@ -12,6 +12,53 @@ inline constexpr int32_t SCORE_CASTLING = 30;
 
 // Scores every entry of the ply's generated list and sets its sort_limit.
 void ScoreMoves(SearchPly* ply);
+// The same with quiet moves ordered by the butterfly history, in bands: hash move, mate
+// killers, queen promotions, winning and equal captures, killers and castling, quiet moves,
+// losing captures, under-promotions. Every move is selected by its score.
+void ScoreMovesByHistory(SearchState* state, int ply, bool continuation);
+
+// A quiet move: no capture, no promotion, no castling (which has no single from-to pair).
+inline bool IsQuietMove(Move m) { return MoveCaptured(m) == 0 && MovePromotion(m) == 0 && !IsCastlingMove(m); }
+
+inline int PieceIndex(int side, Move m) {
+  return m == NULL_MOVE || IsCastlingMove(m) ? -1 : side * 6 + MoveMoving(m) - 1;
+}
+
+// Records the move made from ply for the continuation histories of the plies below it.
+inline void NoteMove(SearchState* state, int ply, int side, Move m) {
+  SearchPly* node = &state->plies[ply];
+  node->move_piece = static_cast<int16_t>(PieceIndex(side, m));
+  node->move_to = static_cast<int16_t>(MoveTo(m));
+}
+
+// The continuation entries of a quiet move at ply: after the moves one and two plies
+// before; null where there was no such move.
+inline void ContinuationEntries(SearchState* state, int ply, int side, Move m, int32_t* out[2]) {
+  const int piece = side * 6 + MoveMoving(m) - 1;
+  for (int back = 1; back <= 2; ++back) {
+    out[back - 1] = nullptr;
+    if (ply - back < 0) continue;
+    const SearchPly& earlier = state->plies[ply - back];
+    if (earlier.move_piece < 0) continue;
+    out[back - 1] = &state->history.continuation[earlier.move_piece][earlier.move_to][piece][MoveTo(m)];
+  }
+}
+
+// Ordering value of a quiet move: butterfly history, plus the continuations when asked.
+inline int32_t QuietHistory(SearchState* state, int ply, int side, Move m, bool continuation) {
+  int32_t score = state->history.butterfly[side][MoveFrom(m)][MoveTo(m)];
+  if (!continuation) return score;
+  int32_t* entries[2];
+  ContinuationEntries(state, ply, side, m, entries);
+  for (int32_t* e : entries)
+    if (e != nullptr) score += *e;
+  return score;
+}
+
+// History update toward +-HISTORY_LIMIT: large bonuses shrink as the entry saturates.
+inline void AddHistory(int32_t* entry, int32_t bonus) {
+  *entry += bonus - *entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+}
 // Next move of the list, 0 when none is left; picked becomes its ordinal (1 for the first).
 Move PickMove(MoveList* list);
 

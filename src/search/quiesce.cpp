@@ -1,6 +1,8 @@
 #include "search/quiesce.h"
 
 #include "eval/evaluate.h"
+#include "core/profile.h"
+#include "search/engine.h"
 #include "search/ordering.h"
 #include "search/see.h"
 #include "search/think.h"
@@ -61,12 +63,14 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
   }
 
   const bool in_check = pos->in_check != 0;
+  const int32_t delta_margin = engine->profile->qsearch_delta_margin;
+  int32_t stand_pat = NO_EVAL;
   if (in_check) {
     // No stand-pat in check: every evasion is searched.
     GenerateLegalMoves(list);
     ScoreMoves(node);
   } else {
-    const int32_t stand_pat = e != NO_EVAL ? e : Evaluate(engine, alpha, beta);
+    stand_pat = e != NO_EVAL ? e : Evaluate(engine, alpha, beta);
     if (stand_pat >= beta) return beta;
     if (stand_pat > alpha) alpha = stand_pat;
     GenerateQuiescenceMoves(list);
@@ -81,8 +85,13 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
     ++stats->qnodes;
     // Captures of a lesser piece that lose material are not worth a node.
     if (!in_check && MovePromotion(m) == 0 && MoveCaptured(m) < MoveMoving(m) && SEE(m, pos) < 0) continue;
+    // Nor are captures that cannot bring the score back to alpha.
+    if (delta_margin != 0 && !in_check && MovePromotion(m) == 0 &&
+        stand_pat + piece_value[MoveCaptured(m)] + delta_margin <= alpha && alpha < MATE_THRESHOLD)
+      continue;
     ++searched;
     SetMove(pos, m);
+    TTablePrefetch(&engine->ttable, pos->poskey);
     v = -Quiesce(-beta, -alpha, ply + 1, NO_EVAL, engine);
     UnsetMove(pos);
     if (v > alpha) {

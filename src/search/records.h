@@ -8,6 +8,7 @@
 // One area of move entries for the lists of all plies; each ply needs at most MAX_MOVES.
 inline constexpr int ENTRY_AREA = MAX_PLY * MAX_MOVES;
 inline constexpr int PV_LINES = 10;
+inline constexpr int32_t HISTORY_LIMIT = 16384;
 
 // The evaluation's own counters come first, from its context.
 struct SearchStats : EvalCounters {
@@ -31,10 +32,26 @@ struct SearchStats : EvalCounters {
 struct SearchPly {
   uint8_t null_made;
   uint8_t reducible;
+  // The node's static evaluation, NO_EVAL in check or where none was taken.
+  int32_t static_eval;
+  // The piece (colour * 6 + type - 1) and target of the move made from this ply, for the
+  // continuation histories; piece -1 for a null move or castling.
+  int16_t move_piece;
+  int16_t move_to;
   Move pv[MAX_PLY];
   Move killers[2];
   Move mate_killers[2];
+  // The move a singular-extension search leaves out, 0 otherwise.
+  Move excluded;
   MoveList list;
+};
+
+// What quiet moves achieved, entries kept within +-HISTORY_LIMIT.
+struct MoveHistory {
+  // Butterfly history: [side][from][to].
+  int32_t butterfly[2][64][64];
+  // Continuation history: [piece, target of an earlier move][piece, target of this one].
+  int32_t continuation[12][64][12][64];
 };
 
 struct SearchState {
@@ -43,6 +60,7 @@ struct SearchState {
   MoveEntry entries[ENTRY_AREA];
   SearchPly plies[MAX_PLY];
   SearchStats stats;
+  MoveHistory history;
   // Node count of the last progress report. Several check points can fall on one count
   // (a node handing over to the quiescence search at its own ply, a null move, the root
   // check after a move's last node), and each count is reported once.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "search/alphabeta.h"
+#include "search/ordering.h"
 #include "search/engine.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -84,7 +85,7 @@ void SortRootList(MoveList* list) {
 
 }  // namespace
 
-int RootIteration(Engine* engine, int d) {
+int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_beta, int32_t* score_out) {
   Position* pos = &engine->pos;
   SearchState* state = &engine->state;
   SearchStats* stats = &state->stats;
@@ -94,7 +95,8 @@ int RootIteration(Engine* engine, int d) {
 
   SortRootList(list);
   state->iteration = d;
-  int32_t alpha = -MATE;
+  const Profile& profile = *engine->profile;
+  int32_t alpha = window_alpha;
   int32_t best = -MATE;
   MoveEntry* marked = nullptr;
   int64_t nodes_before = stats->nodes;
@@ -104,37 +106,40 @@ int RootIteration(Engine* engine, int d) {
     const Move move = e->move;
     ++k;
     ++stats->nodes;
+    if (profile.continuation_history) NoteMove(state, 0, pos->side_to_move, move);
     SetMove(pos, move);
     ReportCurrMove(engine, move, k);
 
     int32_t score = 0;
     bool enter = false;
+    const int new_depth = d - 1 + (profile.check_extension && pos->in_check && d < MAX_PLY - 5 ? 1 : 0);
     if (k <= multi_pv) {
       // The first multi_pv moves get the widest window, so each of their lines is exact.
-      score = -SearchPV(-MATE, -alpha, 1, d - 1, engine);
-      enter = true;
+      score = -SearchPV(-window_beta, -alpha, 1, new_depth, engine);
+      // Below the window a line is only a bound: the iteration is searched again.
+      enter = score > window_alpha;
     } else {
       ++stats->pv_zw_searches;
       const bool tactical = pos->in_check || MoveCaptured(move) != 0;
       int32_t R = 0;
       if (!tactical) {
         R = lmr_table[1][d < 63 ? d : 63][k - 1 < 63 ? k - 1 : 63];
-        if (R >= d) R = d - 1;
+        if (R >= new_depth) R = new_depth - 1;
       }
       if (R > 0) {
         ++stats->lmr_reductions;
-        score = -SearchZW(-alpha, 1, d - 1 - R, engine);
+        score = -SearchZW(-alpha, 1, new_depth - R, engine);
         if (score > alpha) {
           ++stats->lmr_fail_highs;
-          score = -SearchZW(-alpha, 1, d - 1, engine);
+          score = -SearchZW(-alpha, 1, new_depth, engine);
         }
       } else {
-        score = -SearchZW(-alpha, 1, d - 1, engine);
+        score = -SearchZW(-alpha, 1, new_depth, engine);
       }
       // A fail high is searched again with the widest window, not above the old bound.
       if (score > alpha) {
         ++stats->pv_fail_highs;
-        score = -SearchPV(-MATE, MATE, 1, d - 1, engine);
+        score = -SearchPV(-window_beta, -window_alpha, 1, new_depth, engine);
         enter = score > alpha;
       }
     }
@@ -157,6 +162,15 @@ int RootIteration(Engine* engine, int d) {
         alpha = engine->pv_lines[multi_pv - 1].score;
         best = engine->pv_lines[0].score;
       }
+      if (score >= window_beta) {
+        // Above the window: the iteration is searched again, this move first.
+        UnsetMove(pos);
+        for (MoveEntry* other = list->begin; other != list->end; ++other)
+          if (other->score == ROOT_BEST_SCORE) other->score = RootNodeScore(0);
+        e->score = ROOT_BEST_SCORE;
+        if (score_out != nullptr) *score_out = score;
+        return 0;
+      }
     }
 
     // The move is still on the board, so an abort here takes back exactly this move.
@@ -167,5 +181,6 @@ int RootIteration(Engine* engine, int d) {
   }
 
   if (marked != nullptr) marked->score = ROOT_BEST_SCORE;
+  if (score_out != nullptr) *score_out = marked != nullptr ? engine->pv_lines[0].score : window_alpha;
   return 0;
 }

@@ -22,6 +22,10 @@ inline constexpr int32_t RootNodeScore(int64_t spent) {
 // iteration. Returns 1 when the mate target of `go` was met: the root move is taken back,
 // the iteration has been reported, and best_move/ponder_move hold the mating line.
 // Does not return when a check point aborts the search.
-int RootIteration(Engine* engine, int d);
+// alpha and beta bound the window (the full one in the designed search); *score gets the
+// best score found, beta or more after a fail high, which ends the iteration at once with
+// the failing move marked best.
+int RootIteration(Engine* engine, int d, int32_t window_alpha = -MATE, int32_t window_beta = MATE,
+                  int32_t* score = nullptr);
 void StorePvLine(Engine* engine, int32_t depth, int32_t score, int32_t kind, const Move* row);
 void ClearPvLines(Engine* engine);

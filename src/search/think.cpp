@@ -29,11 +29,10 @@ inline int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// A search is timed when go gave a clock, an increment or a move time. Depth, node and
-// mate searches without one run to their own limit.
-inline bool HasClock(const SearchLimits& limits) {
-  return limits.wtime != 0 || limits.btime != 0 || limits.winc != 0 || limits.binc != 0 || limits.movetime > 0;
-}
+// A search is timed when go gave a clock field or a move time, whatever its value (zero and
+// negative clocks get the smallest budget). Depth, node and mate searches without one run to
+// their own limit.
+inline bool HasClock(const SearchLimits& limits) { return limits.timed != 0; }
 
 inline void UpdateElapsed(Engine* engine) {
   engine->limits.elapsed = ClampToInt32(ClockMs() - engine->limits.start_time);
@@ -45,7 +44,60 @@ void WaitForStop(Engine* engine) {
   while (!engine->stopped && (engine->limits.infinite || engine->pondering)) engine->host->WaitForCommand(*engine);
 }
 
+// What the time manager remembers between iterations.
+struct TimeManager {
+  Move last_best;
+  int32_t last_score;
+  int stable_iterations;
+};
+
+// After an iteration: whether another one may start under the soft limit.
+bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
+  const SearchLimits& limits = engine->limits;
+  const Move best = engine->pv_lines[0].moves[0];
+  const int32_t score = engine->pv_lines[0].score;
+  const bool first = manager->last_best == NULL_MOVE;
+  manager->stable_iterations = !first && best == manager->last_best ? manager->stable_iterations + 1 : 0;
+  const int32_t drop = first ? 0 : manager->last_score - score;
+  manager->last_best = best;
+  manager->last_score = score;
+  if (limits.soft_budget <= 0 || limits.infinite || engine->pondering) return true;
+  // With one legal move there is nothing to think about.
+  if (root_moves == 1) return false;
+  int64_t scale = 100;
+  if (manager->stable_iterations == 0) scale += 40;
+  if (manager->stable_iterations >= 4) scale -= 30;
+  if (drop > 30) scale += 30;
+  if (drop > 80) scale += 30;
+  return int64_t{limits.elapsed} * 100 < int64_t{limits.soft_budget} * scale * 6 / 10;
+}
+
 }  // namespace
+
+// From depth 5, single-line searches of the default profile use an
+// aspiration window around the last score, widened each time it fails.
+int Iterate(Engine* engine, int d) {
+  const int32_t window = engine->profile->aspiration_window;
+  const int32_t last = engine->pv_lines[0].score;
+  if (window == 0 || d < 5 || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
+    return RootIteration(engine, d);
+  int32_t delta = window;
+  int32_t alpha = last - delta;
+  int32_t beta = last + delta;
+  for (;;) {
+    int32_t score = 0;
+    if (RootIteration(engine, d, alpha, beta, &score)) return 1;
+    if (score <= alpha && alpha > -MATE) {
+      beta = (alpha + beta) / 2;
+      alpha = delta > 400 ? -MATE : alpha - delta;
+    } else if (score >= beta && beta < MATE) {
+      beta = delta > 400 ? MATE : beta + delta;
+    } else {
+      return 0;
+    }
+    delta *= 2;
+  }
+}
 
 void AllocateTime(Engine* engine) {
   SearchLimits& limits = engine->limits;
@@ -64,6 +116,22 @@ void AllocateTime(Engine* engine) {
   if (budget < 1) budget = 1;
   limits.budget = ClampToInt32(budget);
   limits.reserve = ClampToInt32(i / 4 + budget / 4);
+  limits.soft_budget = 0;
+
+  if (engine->profile->time_manager && limits.movetime <= 0 && HasClock(limits)) {
+    // Soft: the share of the clock a move may normally take; no iteration starts past it.
+    // Hard: what a move in trouble may take, never more than a quarter of what is left.
+    const int64_t moves = limits.movestogo > 0 ? int64_t{limits.movestogo} + 1 : 25;
+    int64_t soft = t / moves + i * 3 / 4;
+    int64_t hard = soft * 4;
+    const int64_t cap = (t - (t / 20 > 50 ? t / 20 : 50)) / (limits.movestogo == 1 ? 1 : 4) + i / 2;
+    if (hard > cap) hard = cap;
+    const int64_t margin = t / 20 > 50 ? t / 20 : 50;
+    if (hard > t - margin) hard = t - margin;
+    if (soft > hard) soft = hard;
+    limits.budget = ClampToInt32(hard < 1 ? 1 : hard);
+    limits.soft_budget = ClampToInt32(soft < 1 ? 1 : soft);
+  }
 
   if (engine->debug_mode) engine->host->ReportTimeAllocation(*engine);
 }
@@ -109,6 +177,7 @@ int Think(Engine* engine) {
   bool mate_found = false;
 
   InitSearch(engine);
+  if (engine->profile->keep_history) AgeHistory(engine);
   ClearPvLines(engine);
   TTableNextSeq(&engine->ttable);
   limits.start_time = ClockMs();
@@ -126,13 +195,15 @@ int Think(Engine* engine) {
     return 0;
   }
 
+  const Profile& profile = *engine->profile;
+  TimeManager manager{};
   StartHelpers(engine);
   int completed = 0;  // the deepest iteration this thread completed
   try {
     const int last = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 63;
     if (depth_limit >= 0) {
       for (int d = 1;; ++d) {
-        if (RootIteration(engine, d)) {
+        if (Iterate(engine, d)) {
           mate_found = true;
           break;
         }
@@ -142,12 +213,19 @@ int Think(Engine* engine) {
         engine->ponder_move = engine->pv_lines[0].moves[1];
         ReportIteration(engine);
         if (d >= last) break;
+        if (profile.time_manager && !SoftTimeLeft(engine, &manager, root->count)) break;
       }
     }
   } catch (const SearchAborted& abort) {
     // The node limit is the search's own end: the abort set stopped, the GUI did not.
     self_ended = abort.at_limit;
     if (self_ended) engine->stopped = 0;
+    // The best line of the unfinished iteration beats the last finished one: it either
+    // came first or replaced it by searching better.
+    if (profile.time_manager && engine->pv_lines[0].moves[0] != NULL_MOVE) {
+      engine->best_move = engine->pv_lines[0].moves[0];
+      engine->ponder_move = engine->pv_lines[0].moves[1];
+    }
   }
 
   // The helpers' work ends with the main search's; a mate it found is its own answer.

@@ -25,6 +25,8 @@ int64_t ClockMs();
 // is the root position again when it returns.
 int Think(Engine* engine);
 void InitSearch(Engine* engine);
+// One iteration at depth d with the profile's aspiration window; RootIteration's result.
+int Iterate(Engine* engine, int d);
 void AllocateTime(Engine* engine);
 // Check point at ply moves from the root: the clock, the input, and a progress report.
 void CheckTime(Engine* engine, int ply);

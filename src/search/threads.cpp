@@ -37,6 +37,7 @@ struct Helper {
   int32_t depth_limit = 0;  // the search's depth limit, 0 for none
   int32_t eval_cache_mb = 0;
   int32_t pawn_cache_mb = 0;
+  int64_t start_time = 0;
 
   // Written by the helper, read by the main thread once the helper is idle.
   int32_t completed = 0;
@@ -108,9 +109,14 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
     h->cache_profile = e->profile;
   }
 
-  // A fresh state for each search, killers included, as the main search gets.
-  std::memset(static_cast<void*>(&e->state), 0, sizeof e->state);
+  // The state of a new search, as the main search gets it: the histories of the searches
+  // before it kept (and halved) only where the profile keeps them.
+  ResetSearchState(e);
+  e->limits.start_time = h->start_time;  // no clock, no node limit: the main search decides the end
+  e->stopped = 0;
+  e->searching = 1;
   InitSearch(e);
+  if (e->profile->keep_history) AgeHistory(e);
   ClearPvLines(e);
   MoveList* root = &e->state.plies[0].list;
   InitMoveList(root, e->state.entries, &e->pos);
@@ -122,7 +128,7 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
   try {
     for (int d = NextDepth(pool, h, 1); d <= h->last_depth; d = NextDepth(pool, h, d + 1)) {
       h->depth.store(d, std::memory_order_relaxed);
-      if (RootIteration(e, d)) break;
+      if (Iterate(e, d)) break;
       h->completed = d;
       h->line = e->pv_lines[0];
       if (h->depth_limit > 0 && d >= h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
@@ -204,6 +210,11 @@ void SetSearchThreads(Engine* engine, int threads) {
   engine->pool = pool;
 }
 
+void ClearHelperHistories(Engine* engine) {
+  if (engine->pool == nullptr || engine->thread_index != 0) return;
+  for (auto& h : engine->pool->helpers) ClearHistory(h->engine.get());
+}
+
 int HelperThreadCount(const Engine* engine) {
   return engine->pool != nullptr ? static_cast<int>(engine->pool->helpers.size()) : 0;
 }
@@ -223,12 +234,7 @@ void StartHelpers(Engine* engine) {
     h->used_at_start = engine->ttable.used;
     e->profile = engine->profile;
     e->fen_version = engine->fen_version;
-    e->limits = SearchLimits{};  // no clock, no node limit: the main search decides the end
-    e->limits.start_time = engine->limits.start_time;
-    e->stopped = 0;
-    e->pondering = 0;
-    e->searching = 1;
-    e->helper_nodes = 0;
+    h->start_time = engine->limits.start_time;
     h->root_count = static_cast<int32_t>(list.end - list.begin);
     std::memcpy(static_cast<void*>(h->root), list.begin, sizeof(MoveEntry) * static_cast<size_t>(h->root_count));
     h->root_pinned = list.pinned;

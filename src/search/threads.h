@@ -14,6 +14,9 @@ inline constexpr int MAX_THREADS = 256;
 // Sets the Threads option, 1 .. MAX_THREADS (values outside are clamped), and starts or ends
 // helper threads to match. Threads are made here, never per search. Only between searches.
 void SetSearchThreads(Engine* engine, int threads);
+// A new game: the helpers' move histories are cleared with the main search's. Between
+// searches only.
+void ClearHelperHistories(Engine* engine);
 // Helper threads now started for the engine: threads - 1, or 0 alone.
 int HelperThreadCount(const Engine* engine);
 

@@ -192,6 +192,15 @@ void TTableBestMove(Engine* engine, Move* move) {
   *move = ProbeEntry(&engine->ttable, engine->pos.poskey, &info) ? InfoBest(info) : 0;
 }
 
+bool TTableEntry(Engine* engine, int ply, int* flags, int* depth, int32_t* value) {
+  uint64_t info = 0;
+  if (!ProbeEntry(&engine->ttable, engine->pos.poskey, &info) || InfoFlags(info) == 0) return false;
+  *flags = InfoFlags(info);
+  *depth = InfoDepth(info);
+  *value = ClampBound(FromNodeRelative(InfoValue(info), ply));
+  return true;
+}
+
 void TTableDump(Engine* engine) {
   const Position* pos = &engine->pos;
   const TTable* table = &engine->ttable;

@@ -74,6 +74,12 @@ struct TTable {
 };
 
 
+// Starts loading the bucket of key, so that the probe of the node just entered finds it in
+// cache: the probe is the first memory access of every node and mostly a miss otherwise.
+inline void TTablePrefetch(const TTable* table, uint64_t key) {
+  if (table->buckets != nullptr) __builtin_prefetch(&table->buckets[static_cast<uint32_t>(key) & table->mask]);
+}
+
 int TTableAllocate(TTable* table, int mb);
 void TTableClear(TTable* table);
 void TTableFree(TTable* table);
@@ -88,4 +94,7 @@ void AssertMateScore(const Position* pos, int32_t value, int ply, const char* ca
 int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth);
 void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, Move best);
 void TTableBestMove(Engine* engine, Move* move);
+// The entry of the engine's position as the node at ply reads it: true with its bound
+// flags, depth and value (mate scores counted from the root) when there is one.
+bool TTableEntry(Engine* engine, int ply, int* flags, int* depth, int32_t* value);
 void TTableDump(Engine* engine);

@@ -110,6 +110,15 @@ TEST_F(FenInput, CastlingFields) {
       {"r6r/8/8/4k3/8/8/8/R3K2R w KQkq - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 0},
       {"4k3/8/8/8/8/8/8/4K1NR w G - 0 1", 0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, 2},
       {"4k3/8/8/8/8/8/8/4K2R w B - 0 1", 0, NO_SQUARE, NO_SQUARE, NO_SQUARE, NO_SQUARE, 2},
+      // Each letter on its own: one naming a square without a rook is dropped alone and never
+      // replaces a right another letter gave, before or after it.
+      {"4k3/8/8/8/8/8/8/RN2K2R w HAB - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
+      {"4k3/8/8/8/8/8/8/RN2K2R w BHA - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
+      {"4k3/8/8/8/8/8/8/R3KN1R w HFA - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
+      {"rn2k2r/8/8/8/8/8/8/4K3 w hab - 0 1", 12, NO_SQUARE, NO_SQUARE, H8, A8, 2},
+      {"r3kn1r/8/8/8/8/8/8/4K3 b hfa - 0 1", 12, NO_SQUARE, NO_SQUARE, H8, A8, 2},
+      // A letter naming a rook of the other colour gives no right and takes none.
+      {"4k3/8/8/8/8/8/8/Rr2K2R w HAB - 0 1", 3, H1, A1, NO_SQUARE, NO_SQUARE, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
@@ -162,6 +171,14 @@ TEST_F(FenInput, EnPassantField) {
       {"4K3/8/8/4Pp1b/8/8/8/k7 w - f6 0 1", NO_SQUARE},
       // A check by the pushed pawn itself is answered by taking it.
       {"8/8/8/4Pp2/6K1/8/8/k7 w - f6 0 1", F6},
+      // Mended: a check by another piece that the capture would only block. No game reaches it
+      // and the evasion generator offers no capture, so the square is dropped.
+      {"krbn4/ppp1q1pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1", NO_SQUARE},
+      {"8/8/8/6Q1/3pP3/8/8/2k4K b - e3 0 1", NO_SQUARE},
+      {"8/8/8/8/3pP3/k6R/8/7K b - e3 0 1", NO_SQUARE},
+      // The same squares, kept once the check is gone.
+      {"krbn4/ppp3pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1", D6},
+      {"8/8/8/8/3pP3/8/8/2k4K b - e3 0 1", E3},
   };
   for (const Case& c : cases) {
     auto pos = NewPosition();

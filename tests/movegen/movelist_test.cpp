@@ -33,6 +33,9 @@ constexpr PerftCase PERFT_CASES[] = {
     {"2r1kr2/pppppppp/8/8/8/8/PPPPPPPP/2R1KR2 w FCfc - 0 1", 4, 316086},
     {"4k2r/8/8/8/8/8/8/rRK4R w HBh - 0 1", 4, 137011},
     {"rk4r1/pppppppp/8/8/8/8/PPPPPPPP/R5KR w HAga - 0 1", 4, 317201},
+    // A castling letter naming no rook (B, b) takes no right that another letter gave.
+    {"4k3/8/8/8/8/8/8/RN2K2R w HAB - 0 1", 3, 3216},
+    {"rn2k2r/8/8/8/8/8/8/4K3 b hab - 0 1", 3, 3216},
 };
 
 TEST(MoveList, PerftThroughTheLibrary) {

@@ -225,6 +225,40 @@ TEST_F(Session, LegalMoves) {
   ExpectQuitWithStatusZero();
 }
 
+// Castling letters are judged one by one, and an en-passant square is kept only with a capture
+// onto it in the legal moves, as printposition and legalmoves show them.
+TEST_F(Session, FenCastlingLettersAndEnPassantSquareAsPrinted) {
+  REQUIRE_FEATURE(MoveGenReady());
+  REQUIRE_FEATURE(FenReady());
+  ExpectAnnouncement();
+  struct Case {
+    const char* fen;
+    const char* status;  // the end of one printposition line
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/RN2K2R w HAB - 0 1", "|  Castling  : e1h1 e1a1 "},
+      {"rn2k2r/8/8/8/8/8/8/4K3 b hab - 0 1", "|  Castling  : e8h8 e8a8 "},
+      {"krbn4/ppp1q1pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1", "|  En passant: -"},
+      {"krbn4/ppp3pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1", "|  En passant: d6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    engine_.Send(std::string("position fen ") + c.fen);
+    const std::vector<std::string> board = PrintPosition();
+    const std::string status = c.status;
+    EXPECT_TRUE(std::any_of(board.begin(), board.end(), [&](const std::string& l) {
+      return l.size() >= status.size() && l.compare(l.size() - status.size(), status.size(), status) == 0;
+    }));
+  }
+  // The checked king's moves, none of them e5xd6.
+  engine_.Send("position fen krbn4/ppp1q1pp/8/3pPpP1/NKBR4/8/8/8 w k d6 2 1");
+  engine_.Send("legalmoves");
+  const std::vector<std::string> moves = Sync();
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), "# e5d6"), 0);
+  EXPECT_GT(moves.size(), 2u);
+  ExpectQuitWithStatusZero();
+}
+
 // A random legal game, so that every kind of move reaches the engine in one long line.
 std::vector<std::string> RandomGame(int plies, uint32_t seed) {
   std::mt19937 rng(seed);

@@ -182,6 +182,7 @@ TEST(SearchE2E, MoveTimeEndsNearItsTime) {
 
 TEST(SearchE2E, DebugPrintsTheTimeAllocation) {
   Zarn zarn;
+  zarn.Send("setoption name Reference_Mode value true");  // the designed budget
   zarn.Send("debug on");
   zarn.Send("position startpos");
   zarn.Send("go wtime 60000 btime 60000");
@@ -364,4 +365,36 @@ TEST(SearchE2E, StopLeavesThePositionAsBeforeGo) {
   zarn.Send("go nodes 20000");
   zarn.Until("bestmove", 20000);
   EXPECT_EQ(board(), before);
+}
+
+// Any clock field or move time makes the search timed, whatever its value: a zero, negative or
+// spent clock gets the smallest budget and a legal answer at once, never an untimed search.
+TEST(SearchE2E, ZeroNegativeAndHugeClocksAnswerAtOnce) {
+  const char* gos[] = {
+      "go wtime 0 btime 0",
+      "go wtime 0 btime 0 movestogo 1",
+      "go wtime 0 btime 0 winc 0 binc 0",
+      "go btime 0",
+      "go winc 0",
+      "go movestogo 0",
+      "go movetime 0",
+      "go depth 30 wtime 0 btime 0",
+      "go wtime -100 btime -100",
+      "go movetime -5",
+      "go wtime -99999999999 btime -99999999999",
+      "go wtime 0 btime 0 winc 99999999999 binc 99999999999",
+      "go wtime 99999999999 btime 99999999999 movestogo 99999999999",
+  };
+  for (const char* go : gos) {
+    SCOPED_TRACE(go);
+    Zarn zarn;
+    zarn.Send("position startpos moves d2d4");
+    const std::set<std::string> legal = zarn.LegalMoves();
+    const long long sent = NowMs();
+    zarn.Send(go);
+    const std::vector<std::string> lines = zarn.Until("bestmove", 3000);
+    EXPECT_LT(NowMs() - sent, 3000);
+    EXPECT_EQ(legal.count(BestMove(lines)), 1u) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(CountIf(lines, "bestmove"), 1);
+  }
 }

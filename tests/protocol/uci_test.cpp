@@ -18,8 +18,8 @@ namespace {
 using namespace protocol_test;
 
 bool LimitsEqual(const SearchLimits& a, const SearchLimits& b) {
-  return a.infinite == b.infinite && a.wtime == b.wtime && a.btime == b.btime && a.winc == b.winc &&
-         a.binc == b.binc && a.movestogo == b.movestogo && a.start_time == b.start_time &&
+  return a.infinite == b.infinite && a.timed == b.timed && a.wtime == b.wtime && a.btime == b.btime &&
+         a.winc == b.winc && a.binc == b.binc && a.movestogo == b.movestogo && a.start_time == b.start_time &&
          a.elapsed == b.elapsed && a.budget == b.budget && a.reserve == b.reserve && a.mate == b.mate &&
          a.depth == b.depth && a.nodes == b.nodes && a.movetime == b.movetime &&
          a.searchmoves == b.searchmoves;
@@ -28,10 +28,10 @@ bool LimitsEqual(const SearchLimits& a, const SearchLimits& b) {
 std::string Describe(const SearchLimits& l) {
   char text[256];
   std::snprintf(text, sizeof text,
-                "infinite %d wtime %d btime %d winc %d binc %d movestogo %d mate %d depth %d nodes %d "
+                "infinite %d timed %d wtime %d btime %d winc %d binc %d movestogo %d mate %d depth %d nodes %d "
                 "movetime %d searchmoves %d",
-                l.infinite, l.wtime, l.btime, l.winc, l.binc, l.movestogo, l.mate, l.depth, l.nodes, l.movetime,
-                l.searchmoves);
+                l.infinite, l.timed, l.wtime, l.btime, l.winc, l.binc, l.movestogo, l.mate, l.depth, l.nodes,
+                l.movetime, l.searchmoves);
   return text;
 }
 
@@ -90,35 +90,45 @@ TEST_F(UciHandler, GoFillsSearchLimits) {
   };
   const Case cases[] = {
       {"go wtime 60000 btime 60000 winc 1000 binc 1000 movestogo 20",
-       L([](SearchLimits& l) { l.wtime = l.btime = 60000, l.winc = l.binc = 1000, l.movestogo = 20; }), true, false},
+       L([](SearchLimits& l) { l.timed = 1, l.wtime = l.btime = 60000, l.winc = l.binc = 1000, l.movestogo = 20; }),
+       true, false},
       {"go depth 100", L([](SearchLimits& l) { l.depth = 64; }), true, false},
       {"go depth -3", L([](SearchLimits& l) { l.depth = -3; }), true, false},
       {"go nodes 50000", L([](SearchLimits& l) { l.nodes = 50000; }), true, false},
       {"go nodes 0", L([](SearchLimits&) {}), true, false},
       {"go nodes -5", L([](SearchLimits&) {}), true, false},
-      {"go wtime 99999999999 btime -99999999999", L([](SearchLimits& l) { l.wtime = INT32_MAX, l.btime = INT32_MIN; }),
-       true, false},
-      {"go wtime 123456789012345678901234567890", L([](SearchLimits& l) { l.wtime = INT32_MAX; }), true, false},
-      {"go wtime 0 btime -20 winc -5", L([](SearchLimits& l) { l.btime = -20, l.winc = -5; }), true, false},
-      {"go wtime abc btime 5", L([](SearchLimits& l) { l.btime = 5; }), true, false},
+      {"go wtime 99999999999 btime -99999999999",
+       L([](SearchLimits& l) { l.timed = 1, l.wtime = INT32_MAX, l.btime = INT32_MIN; }), true, false},
+      {"go wtime 123456789012345678901234567890", L([](SearchLimits& l) { l.timed = 1, l.wtime = INT32_MAX; }), true,
+       false},
+      {"go wtime 0 btime -20 winc -5", L([](SearchLimits& l) { l.timed = 1, l.btime = -20, l.winc = -5; }), true,
+       false},
+      {"go wtime abc btime 5", L([](SearchLimits& l) { l.timed = 1, l.btime = 5; }), true, false},
       // Numbers are read as the standard conversion reads them: the leading digits count,
       // whatever follows is ignored, and a word without digits is 0.
-      {"go wtime 12x btime +7", L([](SearchLimits& l) { l.wtime = 12, l.btime = 7; }), true, false},
-      {"go movetime 300ms", L([](SearchLimits& l) { l.movetime = 300; }), true, false},
+      {"go wtime 12x btime +7", L([](SearchLimits& l) { l.timed = 1, l.wtime = 12, l.btime = 7; }), true, false},
+      {"go movetime 300ms", L([](SearchLimits& l) { l.timed = 1, l.movetime = 300; }), true, false},
       {"go depth 5\r", L([](SearchLimits& l) { l.depth = 5; }), true, false},
-      {"go wtime 60000\r btime 59000\r", L([](SearchLimits& l) { l.wtime = 60000, l.btime = 59000; }), true, false},
-      {"go wtime 500 wtime abc", L([](SearchLimits&) {}), true, false},
+      {"go wtime 60000\r btime 59000\r", L([](SearchLimits& l) { l.timed = 1, l.wtime = 60000, l.btime = 59000; }),
+       true, false},
+      {"go wtime 500 wtime abc", L([](SearchLimits& l) { l.timed = 1; }), true, false},
       {"go nodes 4096x", L([](SearchLimits& l) { l.nodes = 4096; }), true, false},
       {"go mate -2x", L([](SearchLimits& l) { l.mate = -2; }), true, false},
       {"go depth 9999999999x", L([](SearchLimits& l) { l.depth = 64; }), true, false},
       {"go infinite mate 2", L([](SearchLimits& l) { l.infinite = 1, l.mate = 2; }), true, false},
-      {"go movetime 200", L([](SearchLimits& l) { l.movetime = 200; }), true, false},
-      {"go ponder wtime 1000", L([](SearchLimits& l) { l.wtime = 1000; }), true, true},
-      {"go movestogo -1", L([](SearchLimits& l) { l.movestogo = -1; }), true, false},
+      {"go movetime 200", L([](SearchLimits& l) { l.timed = 1, l.movetime = 200; }), true, false},
+      {"go ponder wtime 1000", L([](SearchLimits& l) { l.timed = 1, l.wtime = 1000; }), true, true},
+      {"go movestogo -1", L([](SearchLimits& l) { l.timed = 1, l.movestogo = -1; }), true, false},
       {"go   depth    7  ", L([](SearchLimits& l) { l.depth = 7; }), true, false},
       {"depth 5 go", L([](SearchLimits& l) { l.depth = 5; }), true, false},
+      // Any clock field or move time makes the search timed, whatever its value.
+      {"go wtime 0 btime 0", L([](SearchLimits& l) { l.timed = 1; }), true, false},
+      {"go wtime 0 btime 0 movestogo 1", L([](SearchLimits& l) { l.timed = 1, l.movestogo = 1; }), true, false},
+      {"go winc 0", L([](SearchLimits& l) { l.timed = 1; }), true, false},
+      {"go movetime 0", L([](SearchLimits& l) { l.timed = 1; }), true, false},
+      {"go movetime -5", L([](SearchLimits& l) { l.timed = 1, l.movetime = -5; }), true, false},
       {"go wtime", L([](SearchLimits&) {}), true, false},  // a missing number ends the line; go stands
-      {"wtime 100", L([](SearchLimits& l) { l.wtime = 100; }), false, false},
+      {"wtime 100", L([](SearchLimits& l) { l.timed = 1, l.wtime = 100; }), false, false},
       {"go\tdepth 7", L([](SearchLimits&) {}), false, false},  // a tab is no separator
       {"Go depth 7", L([](SearchLimits&) {}), false, false},   // keywords are case-sensitive
       {"", L([](SearchLimits&) {}), false, false},

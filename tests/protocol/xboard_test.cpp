@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/fen.h"
@@ -506,6 +507,7 @@ TEST_F(XBoard, AnalysisGoesOnAfterARepetitionClaim) {
   }
   ASSERT_TRUE(Contains(Sync(1), "1/2-1/2 {Draw by repetition}"));
   Send("undo");
+  Sync(3);  // lines before the pong may still come from the search of the repeated position
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForDepth(2, &seen, 5000));
   const auto pv = ThinkingPv(seen.back());
@@ -867,6 +869,45 @@ TEST_F(XBoard, BudgetNeverExceedsTheClock) {
   const std::string reply = ReadMove(nullptr, 10000);
   EXPECT_LT(MsSince(start), 4000);
   Board board;
+  EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+// The engine's own clock is passed to the search as timed whatever its value: a clock of zero
+// (an increment-only game), a huge increment on it, and a clock run below zero get a move at once.
+TEST_F(XBoard, ZeroNegativeAndHugeClocksAnswerAtOnce) {
+  Handshake();
+  for (const char* level : {"level 0 0 1", "level 0 0 999999999"}) {
+    SCOPED_TRACE(level);
+    Send("new");
+    Send(level);
+    const auto start = Clock::now();
+    Send("go");
+    const std::string reply = ReadMove(nullptr, 3000);
+    EXPECT_LT(MsSince(start), 3000);
+    Board board;
+    EXPECT_TRUE(board.Play(reply)) << reply;
+    Send("force");
+    Sync();
+  }
+  // Black's clock runs out while White waits for its move; taken back to Black's turn, the
+  // engine plays Black on a clock below zero.
+  Send("new");
+  Send("level 0 0:01 0");
+  Send("go");
+  const std::string first = ReadMove(nullptr, 3000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  Send("usermove g8f6");
+  EXPECT_FALSE(ReadMove(nullptr, 3000).empty());
+  Send("force");
+  Send("undo");
+  Send("undo");
+  Sync();
+  const auto start = Clock::now();
+  Send("go");
+  const std::string reply = ReadMove(nullptr, 3000);
+  EXPECT_LT(MsSince(start), 3000);
+  Board board;
+  ASSERT_TRUE(board.Play(first)) << first;
   EXPECT_TRUE(board.Play(reply)) << reply;
 }
 

@@ -78,21 +78,23 @@ TEST(Think, TimeStopRule) {
   struct StopCase {
     const char* name;
     int32_t wtime, movetime;
-    uint8_t infinite, pondering;
+    uint8_t timed, infinite, pondering;
     bool stops;
   };
   const StopCase cases[] = {
-      {"clock spent", 1000, 0, 0, 0, true},
-      {"move time spent", 0, 10, 0, 0, true},
-      {"no clock: runs to its own limit", 0, 0, 0, 0, false},
-      {"pondering", 1000, 0, 0, 1, false},
-      {"infinite", 1000, 0, 1, 0, false},
+      {"clock spent", 1000, 0, 1, 0, 0, true},
+      {"move time spent", 0, 10, 1, 0, 0, true},
+      {"a zero clock is still a clock", 0, 0, 1, 0, 0, true},
+      {"no clock: runs to its own limit", 0, 0, 0, 0, 0, false},
+      {"pondering", 1000, 0, 1, 0, 1, false},
+      {"infinite", 1000, 0, 1, 1, 0, false},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
     l = SearchLimits{};
     l.wtime = c.wtime;
     l.movetime = c.movetime;
+    l.timed = c.timed;
     l.infinite = c.infinite;
     engine->pondering = c.pondering;
     engine->stopped = 0;
@@ -175,6 +177,7 @@ TEST(Think, EveryEndRestoresThePosition) {
     engine->limits.depth = c.depth;
     engine->limits.nodes = c.nodes;
     engine->limits.movetime = c.movetime;
+    engine->limits.timed = c.movetime != 0;
     engine->limits.mate = c.mate;
     engine->stopped = 0;
     ASSERT_EQ(Think(engine), 1);
@@ -197,6 +200,7 @@ TEST(Think, NodeLimitIsHonouredClosely) {
 TEST(Think, MoveTimeEndsAfterItsBudget) {
   Engine* engine = EngineAt(MIDDLEGAME);
   engine->limits.movetime = 100;
+  engine->limits.timed = 1;
   engine->stopped = 0;
   const int64_t start = ClockMs();
   ASSERT_EQ(Think(engine), 1);
