@@ -238,10 +238,11 @@ void StartHelpers(Engine* engine) {
     h->root_count = static_cast<int32_t>(list.end - list.begin);
     std::memcpy(static_cast<void*>(h->root), list.begin, sizeof(MoveEntry) * static_cast<size_t>(h->root_count));
     h->root_pinned = list.pinned;
-    // Helpers go past a depth limit: one that got there first ends the search, and an idle
-    // helper would fill no entries for the others. A negative limit means no iteration.
+    // Helpers go past a depth limit: an idle helper would fill no entries for the others. One
+    // that gets there first ends a single-line search with its line; with MultiPV the lines
+    // are the main search's, which must get there itself. A negative limit: no iteration.
     h->last_depth = depth_limit < 0 ? 0 : 63;
-    h->depth_limit = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 0;
+    h->depth_limit = engine->multi_pv == 1 && depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 0;
     h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;

@@ -93,6 +93,24 @@ TEST_F(Threads, NodeLimitCountsEveryThread) {
   EXPECT_LT(SearchedNodes(engine), 2 * LIMIT);
 }
 
+// With MultiPV the reported lines are the main search's own, one iteration, best first.
+TEST_F(Threads, MultiPvLinesStayTheMainSearchs) {
+  engine = EngineAt(MIDDLEGAME);
+  SetSearchThreads(engine, 3);
+  engine->multi_pv = 3;
+  ASSERT_EQ(RunThink(engine, 7), 1);
+  const PvLine* lines = engine->pv_lines;
+  EXPECT_EQ(engine->best_move, lines[0].moves[0]);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(lines[k].depth, 7) << k;
+    EXPECT_TRUE(IsLegal(&engine->pos, lines[k].moves[0])) << k;
+  }
+  EXPECT_GE(lines[0].score, lines[1].score);
+  EXPECT_GE(lines[1].score, lines[2].score);
+  EXPECT_NE(lines[0].moves[0], lines[1].moves[0]);
+  EXPECT_NE(lines[1].moves[0], lines[2].moves[0]);
+}
+
 // With searchmoves the helpers search the same restricted root list.
 TEST_F(Threads, HelpersKeepToTheRootList) {
   engine = EngineAt(MIDDLEGAME);
