@@ -3,6 +3,7 @@
 # and copies it to that path; CXX chooses the compiler.
 BUILD_DIR   ?= build
 ASAN_DIR    ?= build-asan
+TSAN_DIR    ?= build-tsan
 BUILD_TYPE  ?= Release
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 PORTABLE    ?= 0
@@ -22,7 +23,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games \
+.PHONY: all build run test asan tsan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games \
         sprt gauntlet openings
 
 all: build
@@ -53,8 +54,16 @@ asan:
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
+# Every test under ThreadSanitizer, the engine binary of the end-to-end tests included; a
+# race anywhere fails the run.
+tsan:
+	@cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARN_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS) -- --no-print-directory
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+
 clean:
-	@rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz
+	@rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz
 
 # Deep move-generation suite (about half a minute); not part of `make test`.
 perft-deep: build
@@ -68,9 +77,11 @@ bench: build
 evalbench: build
 	@./$(BUILD_DIR)/tools/evalbench
 
-# 20 complete self-play games through the binary, every move and clock checked (about 6 minutes).
+# 20 complete self-play games through the binary, every move and clock checked (about 6 minutes);
+# SELFPLAY_THREADS=2 plays them with helper threads.
+SELFPLAY_THREADS ?= 1
 selfplay: build
-	@python3 tests/tools/selfplay.py --binary $(BUILD_DIR)/zarn
+	@python3 tests/tools/selfplay.py --binary $(BUILD_DIR)/zarn --threads $(SELFPLAY_THREADS)
 
 # Complete XBoard-protocol games against Debian's fairymax and phalanx and against itself.
 cecp-games: build

@@ -1,20 +1,80 @@
 // Search benchmark: the same run as `zarn bench` (src/search/bench.cpp), for `make bench`.
 //
-//   bench [--reference]   the reference profile's signature with --reference
+//   bench [--reference]                                  the signature (one thread)
+//   bench [--reference] --threads N,N,... [--rounds R] [--deeper K]
+//                                                        time to the bench depths by thread count
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/attacks.h"
 #include "search/alphabeta.h"
 #include "search/bench.h"
+#include "search/engine.h"
+#include "search/threads.h"
+
+namespace {
+
+// --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread count, the counts taking turns
+// over the rounds so that a change in the machine's load meets them all alike. The ratios are
+// to the first count's time in this same run.
+int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, int depth_offset) {
+  std::vector<int64_t> ms(counts.size(), 0);
+  std::vector<int64_t> nodes(counts.size(), 0);
+  std::vector<int64_t> main_nodes(counts.size(), 0);
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t k = 0; k < counts.size(); ++k) {
+      SetSearchThreads(engine, counts[k]);
+      const int64_t t = SearchBenchPositions(engine, depth_offset, nullptr, &nodes[k], &main_nodes[k]);
+      if (t < 0) return 1;
+      ms[k] += t;
+      std::printf("round %d threads %3d time %6lld ms\n", r + 1, counts[k], static_cast<long long>(t));
+    }
+  }
+  SetSearchThreads(engine, 1);
+  for (size_t k = 0; k < counts.size(); ++k) {
+    const double ratio = static_cast<double>(ms[k]) / static_cast<double>(ms[0] > 0 ? ms[0] : 1);
+    // The main thread's own nodes to the depths: its work, whatever the machine's load.
+    const double work = static_cast<double>(main_nodes[k]) / static_cast<double>(main_nodes[0] > 0 ? main_nodes[0] : 1);
+    std::printf("threads %3d: time %7lld ms nodes %11lld nps %9lld time ratio %.3f main-thread nodes ratio %.3f\n",
+                counts[k], static_cast<long long>(ms[k]), static_cast<long long>(nodes[k]),
+                static_cast<long long>(nodes[k] * 1000 / (ms[k] > 0 ? ms[k] : 1)), ratio, work);
+  }
+  return 0;
+}
+
+bool ParseCounts(const char* text, std::vector<int>* counts) {
+  for (const char* p = text; *p != '\0';) {
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p || n < 1 || n > MAX_THREADS) return false;
+    counts->push_back(static_cast<int>(n));
+    p = *end == ',' ? end + 1 : end;
+    if (*end != ',' && *end != '\0') return false;
+  }
+  return !counts->empty();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // --reference: the engine as designed, whose signature never changes.
   bool reference = false;
+  std::vector<int> counts;
+  int rounds = 3;
+  int depth_offset = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--reference") == 0) {
       reference = true;
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseCounts(argv[i + 1], &counts)) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      rounds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--deeper") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
+      depth_offset = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench [--reference]\n");
+      std::fprintf(stderr, "usage: bench [--reference] [--threads N,N,... [--rounds R] [--deeper K]]\n");
       return 2;
     }
   }
@@ -22,5 +82,14 @@ int main(int argc, char** argv) {
   InitLmrTables();
   InitBenchKeys();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  return RunBench(reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE, stdout);
+  const Profile* profile = reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
+  if (counts.empty()) return RunBench(profile, stdout);
+
+  Engine* engine = CreateEngine();
+  ResetEngine(engine);
+  engine->profile = profile;
+  AllocateTables(engine);
+  const int status = CompareThreads(engine, counts, rounds, depth_offset);
+  FreeTables(engine);
+  return status;
 }

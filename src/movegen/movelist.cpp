@@ -45,3 +45,11 @@ void GenerateQuiescenceMoves(MoveList* list) {
   GenerateCaptures(list);
   FinishList(list);
 }
+
+bool IsLegalMove(MoveList* list, Move m) {
+  if (m == NULL_MOVE) return false;
+  GenerateLegalMoves(list);
+  for (const MoveEntry* e = list->begin; e != list->end; ++e)
+    if (e->move == m) return true;
+  return false;
+}

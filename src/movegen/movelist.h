@@ -29,3 +29,7 @@ struct MoveList {
 void InitMoveList(MoveList* list, MoveEntry* entries, Position* pos);
 void GenerateLegalMoves(MoveList* list);
 void GenerateQuiescenceMoves(MoveList* list);
+// Generates the legal moves of the list's position into it and tells whether m is one of
+// them: a move from elsewhere (the transposition table, which other threads write too) is
+// checked so before it is used. False for the null move, with nothing generated.
+bool IsLegalMove(MoveList* list, Move m);

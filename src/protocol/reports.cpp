@@ -9,6 +9,7 @@
 #include "protocol/input.h"
 #include "protocol/uci.h"
 #include "search/engine.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 namespace {
@@ -23,16 +24,16 @@ double Percent(int64_t count, int64_t base) {
 }
 
 void PrintProgressLine(const Engine* engine) {
-  const int64_t nodes = engine->state.stats.nodes;
+  const int64_t nodes = SearchedNodes(engine);
   std::printf("info depth %d time %d nodes %" PRId64 " nps %.0f hashfull %.0f\n", engine->state.iteration,
               engine->limits.elapsed, nodes, NodesPerSecond(nodes, engine->limits.elapsed),
-              TTableFill(&engine->ttable));
+              SearchedTableFill(engine));
 }
 
 constexpr int MATE_BOUND = 29935;
 
 void PrintScoreLine(Engine* engine, const PvLine* line, int k) {
-  const int64_t nodes = engine->state.stats.nodes;
+  const int64_t nodes = SearchedNodes(engine);
   int limit = MAX_PLY;
   if (line->score >= -MATE_BOUND && line->score <= MATE_BOUND) {
     std::printf("info score cp %d depth %d nodes %" PRId64 " time %d ", line->score, line->depth, nodes,

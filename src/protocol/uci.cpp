@@ -20,6 +20,7 @@
 #include "protocol/xboard.h"
 #include "search/strength.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 namespace {
@@ -280,7 +281,8 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
   const bool reference = std::strcmp(name, "Reference_Mode") == 0;
   const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;
   const bool elo = std::strcmp(name, "UCI_Elo") == 0;
-  const bool known = hash || eval_cache || pawn_cache || overhead || reference || limit_strength || elo ||
+  const bool threads = std::strcmp(name, "Threads") == 0;
+  const bool known = hash || eval_cache || pawn_cache || overhead || reference || limit_strength || elo || threads ||
                      std::strcmp(name, "MultiPV") == 0 || std::strcmp(name, "FEN_Version") == 0 ||
                      std::strcmp(name, "Info_Depth") == 0 || std::strcmp(name, "UCI_Chess960") == 0;
   if (!known) {
@@ -321,6 +323,9 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
     if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
     if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
+  } else if (threads) {
+    if (!in_range(1, MAX_THREADS)) return false;
+    SetSearchThreads(engine, n);
   } else if (std::strcmp(name, "MultiPV") == 0) {
     if (!in_range(1, PV_LINES)) return false;
     engine->multi_pv = n;
@@ -407,10 +412,14 @@ void PrintUciAnnouncement() {
   std::printf("option name %s type check default false\n", "UCI_LimitStrength");
   std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", STRENGTH_ELO_DEFAULT,
               STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
+  std::printf("option name %s type spin default 1 min 1 max %d\n", "Threads", MAX_THREADS);
   std::printf("uciok\n");
 }
 
 void QuitEngine(FrontEnd* engine) {
+  // The helpers may be searching (quit during a search): they stop and end before their
+  // table goes.
+  SetSearchThreads(engine, 1);
   FreeTables(engine);
   std::exit(0);
 }

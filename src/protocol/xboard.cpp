@@ -20,6 +20,7 @@
 #include "protocol/uci.h"
 #include "search/strength.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 bool xboard_ignore_interrupt = true;
@@ -46,7 +47,7 @@ constexpr Feature features[XBOARD_FEATURE_COUNT] = {
     {"colors", "0", false},    {"ics", "0", true},
     {"pause", "0", false},     {"nps", "1", false},
     {"debug", "1", false},     {"memory", "1", false},
-    {"smp", "0", false},       {"playother", "1", false},
+    {"smp", "1", false},       {"playother", "1", false},
 };
 constexpr int FEATURE_DEBUG = 16;
 
@@ -240,6 +241,8 @@ int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
 }
 
 [[noreturn]] void Quit(FrontEnd* engine) {
+  // Helpers still searching stop and end before their table goes.
+  SetSearchThreads(engine, 1);
   FreeTables(engine);
   std::exit(0);
 }
@@ -564,6 +567,10 @@ void HandleXBoardLine(FrontEnd* engine) {
     game->mode = XBOARD_MODE_ANALYZE;
   } else if (Is(command, "memory")) {
     CommandMemory(engine, game, words.Next());
+  } else if (Is(command, "cores")) {
+    // As memory: not during a search, whose threads stay as they are.
+    long long n = 0;
+    if (!game->searching && ReadInteger(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, static_cast<int>(n));
   } else if (Is(command, "rejected")) {
     CommandRejected(words.Next());
   } else if (!HandleDebugCommand(engine, command)) {
@@ -638,7 +645,7 @@ void XBoardReportIteration(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   const PvLine& line = engine->pv_lines[0];
   std::printf("%3d %6d %10d %10lld ", line.depth, line.score, engine->limits.elapsed / 10,
-              static_cast<long long>(engine->state.stats.nodes));
+              static_cast<long long>(SearchedNodes(engine)));
   const int magnitude = line.score < 0 ? -line.score : line.score;
   int limit = MAX_PLY;
   if (magnitude > MATE - 65) limit = MATE - magnitude;

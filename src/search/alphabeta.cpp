@@ -389,8 +389,9 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   if (r == 1) {
     ++stats->tt_hits;
     if (v >= beta) return v;
-    // The table knows this move only, not its continuation.
-    node->pv[ply] = list->hash_move;
+    // The table knows this move only, not its continuation; the line gets it only if it is
+    // legal here (other threads write the table too).
+    node->pv[ply] = IsLegalMove(list, list->hash_move) ? list->hash_move : NULL_MOVE;
     if (ply + 1 < MAX_PLY) node->pv[ply + 1] = NULL_MOVE;
     return v;
   }

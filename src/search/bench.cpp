@@ -8,6 +8,7 @@
 #include "eval/pawns.h"
 #include "search/engine.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 namespace {
@@ -65,15 +66,7 @@ void InitBenchKeys() {
   InitZobristKeys();
 }
 
-int RunBench(const Profile* profile, FILE* out) {
-  // A fresh engine with the silent host: the search neither reports nor reads input, so
-  // neither a stray line nor the end of input can end a bench search.
-  Engine* engine = CreateEngine();
-  ResetEngine(engine);
-  engine->profile = profile;
-  AllocateTables(engine);
-
-  int64_t total_nodes = 0;
+int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_t* nodes, int64_t* main_nodes) {
   int64_t total_ms = 0;
   const int count = static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]);
   for (int i = 0; i < count; ++i) {
@@ -84,23 +77,39 @@ int RunBench(const Profile* profile, FILE* out) {
     ResetSearchState(engine);
     engine->limits = SearchLimits{};
     if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
-      std::fprintf(out, "bench: position %d refused: %s\n", i + 1, p.fen);
-      FreeTables(engine);
-      return 1;
+      if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", i + 1, p.fen);
+      return -1;
     }
-    engine->limits.depth = p.depth;
+    engine->limits.depth = p.depth + depth_offset;
     engine->stopped = 0;
     const int64_t start = ClockMs();
     Think(engine);
     const int64_t ms = ClockMs() - start;
-    const int64_t nodes = engine->state.stats.nodes;
-    total_nodes += nodes;
+    const int64_t searched = SearchedNodes(engine);
+    *nodes += searched;
+    *main_nodes += engine->state.stats.nodes;
     total_ms += ms;
-    std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", i + 1,
-                 count, p.depth, nodes, ms, PerSecond(nodes, ms), p.fen);
+    if (out != nullptr)
+      std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", i + 1,
+                   count, p.depth + depth_offset, searched, ms, PerSecond(searched, ms), p.fen);
   }
   ResetSearchState(engine);
+  return total_ms;
+}
+
+int RunBench(const Profile* profile, FILE* out) {
+  // A fresh engine with the silent host and one thread: the search neither reports nor reads
+  // input, so neither a stray line nor the end of input can end a bench search, and the node
+  // count is the same on every run.
+  Engine* engine = CreateEngine();
+  ResetEngine(engine);
+  engine->profile = profile;
+  AllocateTables(engine);
+  int64_t total_nodes = 0;
+  int64_t main_nodes = 0;
+  const int64_t total_ms = SearchBenchPositions(engine, 0, out, &total_nodes, &main_nodes);
   FreeTables(engine);
+  if (total_ms < 0) return 1;
   std::fprintf(out, "Total time %" PRId64 " ms\n", total_ms);
   std::fprintf(out, "%" PRId64 " nodes %" PRId64 " nps\n", total_nodes, PerSecond(total_nodes, total_ms));
   return 0;

@@ -8,6 +8,7 @@
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "search/alphabeta.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 Engine* CreateEngine() {
@@ -57,6 +58,8 @@ SearchHost* SilentHost() {
 }
 
 void ResetEngine(Engine* engine) {
+  SetSearchThreads(engine, 1);
+  engine->thread_index = 0;
   FreeTables(engine);
   engine->ttable = TTable{};
   engine->eval_cache = EvalCache{};
@@ -81,7 +84,10 @@ void ResetEngine(Engine* engine) {
   SetStartPosition(&engine->pos);
 }
 
-void ClearHistory(Engine* engine) { std::memset(&engine->state.history, 0, sizeof engine->state.history); }
+void ClearHistory(Engine* engine) {
+  std::memset(&engine->state.history, 0, sizeof engine->state.history);
+  ClearHelperHistories(engine);
+}
 
 void AgeHistory(Engine* engine) {
   MoveHistory& h = engine->state.history;

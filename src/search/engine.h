@@ -20,6 +20,8 @@ inline constexpr int DEFAULT_PAWN_CACHE_MB = 1;
 inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 10;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
+class ThreadPool;
+
 struct SearchLimits {
   // Clock part: kept between searches when the engine's clock_persists is set.
   uint8_t infinite;
@@ -81,6 +83,17 @@ struct Engine {
   SearchHost* host;
   // Never null: DEFAULT_PROFILE, or REFERENCE_PROFILE for the engine as designed.
   const Profile* profile;
+
+  // The Threads option: the searches that run at once, this one and threads - 1 helpers.
+  int32_t threads;
+  // The helpers of this engine (threads.h), and in each helper's record the pool it belongs
+  // to; null for an engine that searches alone, which so skips every step of the others.
+  ThreadPool* pool;
+  // 0 for the engine of the front end, 1 .. threads - 1 for a helper.
+  int32_t thread_index;
+  // The helpers' nodes, gathered at the check points of the main search: node limits count
+  // every thread. Always 0 alone.
+  int64_t helper_nodes;
 };
 
 // The Engine is large; it lives in static storage, never on a stack.

@@ -4,6 +4,7 @@
 
 #include "movegen/movelist.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 
 int64_t ClockMs() {
@@ -43,31 +44,6 @@ void WaitForStop(Engine* engine) {
   while (!engine->stopped && (engine->limits.infinite || engine->pondering)) engine->host->WaitForCommand(*engine);
 }
 
-// One iteration; from depth 5, single-line searches of the default profile use an
-// aspiration window around the last score, widened each time it fails.
-int Iterate(Engine* engine, int d) {
-  const int32_t window = engine->profile->aspiration_window;
-  const int32_t last = engine->pv_lines[0].score;
-  if (window == 0 || d < 5 || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
-    return RootIteration(engine, d);
-  int32_t delta = window;
-  int32_t alpha = last - delta;
-  int32_t beta = last + delta;
-  for (;;) {
-    int32_t score = 0;
-    if (RootIteration(engine, d, alpha, beta, &score)) return 1;
-    if (score <= alpha && alpha > -MATE) {
-      beta = (alpha + beta) / 2;
-      alpha = delta > 400 ? -MATE : alpha - delta;
-    } else if (score >= beta && beta < MATE) {
-      beta = delta > 400 ? MATE : beta + delta;
-    } else {
-      return 0;
-    }
-    delta *= 2;
-  }
-}
-
 // What the time manager remembers between iterations.
 struct TimeManager {
   Move last_best;
@@ -97,6 +73,31 @@ bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
 }
 
 }  // namespace
+
+// From depth 5, single-line searches of the default profile use an
+// aspiration window around the last score, widened each time it fails.
+int Iterate(Engine* engine, int d) {
+  const int32_t window = engine->profile->aspiration_window;
+  const int32_t last = engine->pv_lines[0].score;
+  if (window == 0 || d < 5 || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
+    return RootIteration(engine, d);
+  int32_t delta = window;
+  int32_t alpha = last - delta;
+  int32_t beta = last + delta;
+  for (;;) {
+    int32_t score = 0;
+    if (RootIteration(engine, d, alpha, beta, &score)) return 1;
+    if (score <= alpha && alpha > -MATE) {
+      beta = (alpha + beta) / 2;
+      alpha = delta > 400 ? -MATE : alpha - delta;
+    } else if (score >= beta && beta < MATE) {
+      beta = delta > 400 ? MATE : beta + delta;
+    } else {
+      return 0;
+    }
+    delta *= 2;
+  }
+}
 
 void AllocateTime(Engine* engine) {
   SearchLimits& limits = engine->limits;
@@ -148,6 +149,7 @@ void AbortSearch(Engine* engine, int ply) { Unwind(engine, ply, false); }
 void AbortSearchAtNodeLimit(Engine* engine, int ply) { Unwind(engine, ply, true); }
 
 void CheckTime(Engine* engine, int ply) {
+  if (engine->pool != nullptr) ThreadCheckPoint(engine, ply);
   SearchLimits& limits = engine->limits;
   UpdateElapsed(engine);
   if (!engine->pondering && !limits.infinite && limits.elapsed > limits.budget && HasClock(limits)) {
@@ -198,6 +200,8 @@ int Think(Engine* engine) {
 
   const Profile& profile = *engine->profile;
   TimeManager manager{};
+  StartHelpers(engine);
+  int completed = 0;  // the deepest iteration this thread completed
   try {
     const int last = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 63;
     if (depth_limit >= 0) {
@@ -206,6 +210,7 @@ int Think(Engine* engine) {
           mate_found = true;
           break;
         }
+        completed = d;
         UpdateElapsed(engine);
         engine->best_move = engine->pv_lines[0].moves[0];
         engine->ponder_move = engine->pv_lines[0].moves[1];
@@ -226,6 +231,10 @@ int Think(Engine* engine) {
       engine->ponder_move = engine->pv_lines[0].moves[1];
     }
   }
+
+  // The helpers' work ends with the main search's; a mate it found is its own answer.
+  StopHelpers(engine);
+  if (!mate_found) TakeDeeperHelperMove(engine, completed);
 
   if (self_ended) WaitForStop(engine);
   engine->stopped = 1;

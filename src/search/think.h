@@ -25,6 +25,8 @@ int64_t ClockMs();
 // is the root position again when it returns.
 int Think(Engine* engine);
 void InitSearch(Engine* engine);
+// One iteration at depth d with the profile's aspiration window; RootIteration's result.
+int Iterate(Engine* engine, int d);
 void AllocateTime(Engine* engine);
 // Check point at ply moves from the root: the clock, the input, and a progress report.
 void CheckTime(Engine* engine, int ply);
@@ -32,11 +34,11 @@ void CheckTime(Engine* engine, int ply);
 [[noreturn]] void AbortSearch(Engine* engine, int ply);
 [[noreturn]] void AbortSearchAtNodeLimit(Engine* engine, int ply);
 
-// First thing in every tree node at ply: the node limit, then every CHECK_INTERVAL nodes
-// a check point.
+// First thing in every tree node at ply: the node limit (every thread's nodes, the helpers'
+// as gathered at the last check point), then every CHECK_INTERVAL nodes a check point.
 inline void NodeEntryCheck(Engine* engine, int ply) {
   const int64_t nodes = engine->state.stats.nodes;
   const int32_t limit = engine->limits.nodes;
-  if (limit != 0 && nodes >= limit) AbortSearchAtNodeLimit(engine, ply);
+  if (limit != 0 && nodes + engine->helper_nodes >= limit) AbortSearchAtNodeLimit(engine, ply);
   if ((nodes & (CHECK_INTERVAL - 1)) == 0) CheckTime(engine, ply);
 }

@@ -92,21 +92,26 @@ static inline TTBucket* BucketOf(const TTable* table, uint64_t key) {
   return &table->buckets[static_cast<uint32_t>(key) & table->mask];
 }
 
-static inline const TTEntry* FindEntry(const TTable* table, uint64_t key) {
-  if (table->buckets == nullptr) return nullptr;
-  const TTBucket* bucket = BucketOf(table, key);
-  for (const TTEntry& e : bucket->entry)
-    if (e.key == key) return &e;
-  return nullptr;
+// The info word stored for key, read once; false on a miss. Both words are read before the
+// key test, so the info handed out is the one that passed it.
+static inline bool ProbeEntry(const TTable* table, uint64_t key, uint64_t* info) {
+  if (table->buckets == nullptr) return false;
+  for (const TTEntry& e : BucketOf(table, key)->entry) {
+    const uint64_t word = LoadWord(e.info);
+    if ((LoadWord(e.key) ^ word) == key) {
+      *info = word;
+      return true;
+    }
+  }
+  return false;
 }
 
 int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth) {
   const Position* pos = &engine->pos;
   Move* hash_move = &engine->state.plies[ply].list.hash_move;
   *hash_move = 0;
-  const TTEntry* e = FindEntry(&engine->ttable, pos->poskey);
-  if (e == nullptr) return 0;
-  const uint64_t info = e->info;
+  uint64_t info = 0;
+  if (!ProbeEntry(&engine->ttable, pos->poskey, &info)) return 0;
   // The move is worth trying first whatever the depth or bound.
   *hash_move = InfoBest(info);
   const int flags = InfoFlags(info);
@@ -144,47 +149,55 @@ void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, M
 
   const uint64_t key = pos->poskey;
   TTEntry* entries = BucketOf(table, key)->entry;
-  TTEntry* chosen = nullptr;
+  // One reading of the bucket; other threads may rewrite it meanwhile, and the choice made
+  // on this reading is as good as any.
+  uint64_t infos[4];
+  uint64_t keys[4];
   for (int i = 0; i < 4; ++i) {
-    if (InfoFlags(entries[i].info) == 0 || entries[i].key == key) {
-      chosen = &entries[i];
+    infos[i] = LoadWord(entries[i].info);
+    keys[i] = LoadWord(entries[i].key) ^ infos[i];
+  }
+  int chosen = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (InfoFlags(infos[i]) == 0 || keys[i] == key) {
+      chosen = i;
       break;
     }
   }
-  if (chosen == nullptr) {
+  if (chosen < 0) {
     // Bucket full of other positions: the shallowest entry of an earlier search goes
     // first; only when all four are from this search does the shallowest of them go.
     for (int i = 0; i < 4; ++i) {
-      if (InfoSeq(entries[i].info) == table->seq) continue;
-      if (chosen == nullptr || InfoDepth(entries[i].info) < InfoDepth(chosen->info)) chosen = &entries[i];
+      if (InfoSeq(infos[i]) == table->seq) continue;
+      if (chosen < 0 || InfoDepth(infos[i]) < InfoDepth(infos[chosen])) chosen = i;
     }
-    if (chosen == nullptr) {
-      chosen = &entries[0];
+    if (chosen < 0) {
+      chosen = 0;
       for (int i = 1; i < 4; ++i)
-        if (InfoDepth(entries[i].info) < InfoDepth(chosen->info)) chosen = &entries[i];
+        if (InfoDepth(infos[i]) < InfoDepth(infos[chosen])) chosen = i;
     }
   }
 
-  const bool same_position = InfoFlags(chosen->info) != 0 && chosen->key == key;
+  const bool same_position = InfoFlags(infos[chosen]) != 0 && keys[chosen] == key;
   // An entry taken over from another position must not hand that position's move on.
-  if (best == 0 && same_position) best = InfoBest(chosen->info);
-  if (InfoFlags(chosen->info) == 0) ++table->used;
-  chosen->key = key;
-  chosen->info = PackInfo(flags, depth, table->seq, best, value);
+  if (best == 0 && same_position) best = InfoBest(infos[chosen]);
+  if (InfoFlags(infos[chosen]) == 0) ++table->used;
+  const uint64_t info = PackInfo(flags, depth, table->seq, best, value);
+  StoreWord(entries[chosen].info, info);
+  StoreWord(entries[chosen].key, key ^ info);
 }
 
 void TTableBestMove(Engine* engine, Move* move) {
-  *move = 0;
-  const TTEntry* e = FindEntry(&engine->ttable, engine->pos.poskey);
-  if (e != nullptr) *move = InfoBest(e->info);
+  uint64_t info = 0;
+  *move = ProbeEntry(&engine->ttable, engine->pos.poskey, &info) ? InfoBest(info) : 0;
 }
 
 bool TTableEntry(Engine* engine, int ply, int* flags, int* depth, int32_t* value) {
-  const TTEntry* e = FindEntry(&engine->ttable, engine->pos.poskey);
-  if (e == nullptr || InfoFlags(e->info) == 0) return false;
-  *flags = InfoFlags(e->info);
-  *depth = InfoDepth(e->info);
-  *value = ClampBound(FromNodeRelative(InfoValue(e->info), ply));
+  uint64_t info = 0;
+  if (!ProbeEntry(&engine->ttable, engine->pos.poskey, &info) || InfoFlags(info) == 0) return false;
+  *flags = InfoFlags(info);
+  *depth = InfoDepth(info);
+  *value = ClampBound(FromNodeRelative(InfoValue(info), ply));
   return true;
 }
 
@@ -194,10 +207,11 @@ void TTableDump(Engine* engine) {
   std::printf("# Transposition table:\n");
   if (table->buckets == nullptr) return;
   for (const TTEntry& e : BucketOf(table, pos->poskey)->entry) {
-    if (e.key != pos->poskey || InfoFlags(e.info) == 0) continue;
-    std::printf("# Flag = %d Depth = %d Seq. = %d Value = %d Move = ", InfoFlags(e.info), InfoDepth(e.info),
-                InfoSeq(e.info), InfoValue(e.info));
-    PrintMove(stdout, InfoBest(e.info), pos, engine->fen_version);
+    const uint64_t info = LoadWord(e.info);
+    if ((LoadWord(e.key) ^ info) != pos->poskey || InfoFlags(info) == 0) continue;
+    std::printf("# Flag = %d Depth = %d Seq. = %d Value = %d Move = ", InfoFlags(info), InfoDepth(info),
+                InfoSeq(info), InfoValue(info));
+    PrintMove(stdout, InfoBest(info), pos, engine->fen_version);
     std::printf("\n");
   }
 }

@@ -1,6 +1,7 @@
 // Transposition table: four 16-byte entries per 64-byte bucket, packed info word.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/slots.h"
@@ -40,10 +41,23 @@ inline constexpr int32_t InfoValue(uint64_t info) {
   return static_cast<int32_t>(info >> INFO_VALUE_SHIFT) - INFO_VALUE_BIAS;
 }
 
+// key holds the position key XOR the info word. Threads read and write entries without a
+// lock; an entry whose two words come from different stores then fails the key test and
+// reads as a miss. Both words are read and written with relaxed atomic accesses, which cost
+// plain moves and keep the race defined.
 struct TTEntry {
   uint64_t key;
   uint64_t info;
 };
+
+inline uint64_t LoadWord(const uint64_t& word) {
+  return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(word)).load(std::memory_order_relaxed);
+}
+inline void StoreWord(uint64_t& word, uint64_t value) {
+  std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+// The position key an entry was stored for (0 for an empty entry).
+inline uint64_t EntryKey(const TTEntry& e) { return LoadWord(e.key) ^ LoadWord(e.info); }
 
 struct alignas(64) TTBucket {
   TTEntry entry[4];

@@ -156,6 +156,30 @@ void ExpectQuiescenceSet(Board& b) {
   EXPECT_EQ(got, expected);
 }
 
+// White in check from the pawn on f2, the knight on d2 pinned by the bishop on b4.
+TEST(MoveList, IsLegalMoveAcceptsOnlyAGeneratedMove) {
+  struct LegalityCase {
+    const char* name;
+    Move move;
+    bool legal;
+  };
+  const LegalityCase cases[] = {
+      {"the king takes the checking pawn", MakeMove(E1, F2, KING, PAWN), true},
+      {"the king steps aside", MakeMove(E1, D1, KING), true},
+      {"the same capture without its captured piece", MakeMove(E1, F2, KING), false},
+      {"the pinned knight", MakeMove(D2, F3, KNIGHT), false},
+      {"the other side's king", MakeMove(E8, E7, KING), false},
+      {"the null move", NULL_MOVE, false},
+  };
+  for (const LegalityCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b("4k3/8/8/8/1b6/8/3N1p2/4K3 w - - 0 1");
+    MoveList list;
+    InitMoveList(&list, b.area.data(), b.pos.get());
+    EXPECT_EQ(IsLegalMove(&list, c.move), c.legal);
+  }
+}
+
 TEST(MoveList, QuiescenceMovesArePawnPushesThenCaptures) {
   Board b;
   std::vector<std::string> fens = SuiteFens("perft.epd");

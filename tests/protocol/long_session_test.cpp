@@ -1,7 +1,8 @@
 // Long and hostile sessions through the real binary: games as long as the history holds and
 // longer, lines far beyond the input buffer, thousands of random lines, stop, quit and end of
 // input at random moments of a search, table sizes changed between searches, several games in
-// one session. Every answer is checked against the library's own view of the position.
+// one session. Every answer is checked against the library's own view of the position. Each
+// session runs with one search thread and with two.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -94,7 +95,8 @@ struct Game {
   }
 };
 
-class LongSession : public ::testing::Test {
+// Every session runs alone and with a helper thread (the parameter is the Threads option).
+class LongSession : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     InitEngineTablesOnce();
@@ -102,6 +104,7 @@ class LongSession : public ::testing::Test {
     bool found = false;
     engine_->ReadUntil("uciok", &found);
     ASSERT_TRUE(found) << "no announcement";
+    if (GetParam() != 1) engine_->Send("setoption name Threads value " + std::to_string(GetParam()));
   }
 
   // isready and its answer; returns the lines before readyok.
@@ -154,7 +157,7 @@ class LongSession : public ::testing::Test {
   std::unique_ptr<EngineProcess> engine_;
 };
 
-TEST_F(LongSession, AGameOfFourThousandPliesOnOneLine) {
+TEST_P(LongSession, AGameOfFourThousandPliesOnOneLine) {
   Game game;
   std::mt19937 rng(4000);
   game.PlayRandom(4000, &rng);
@@ -170,7 +173,7 @@ TEST_F(LongSession, AGameOfFourThousandPliesOnOneLine) {
 // The moves list stops MAX_PLY entries short of the end of the history, so a search still has
 // room; nothing is written past the end (the sanitizer build sees to that), and the engine
 // answers go with a legal move in the position where the list stopped.
-TEST_F(LongSession, AGameLongerThanTheHistoryStopsShortOfItsEnd) {
+TEST_P(LongSession, AGameLongerThanTheHistoryStopsShortOfItsEnd) {
   Game full;
   std::mt19937 rng(4400);
   full.PlayRandom(HISTORY_SIZE + 100, &rng);
@@ -191,7 +194,7 @@ TEST_F(LongSession, AGameLongerThanTheHistoryStopsShortOfItsEnd) {
 
 // Lines up to the buffer's 65536 characters are handled; a longer one is dropped whole,
 // whatever its length, and the next line is handled normally.
-TEST_F(LongSession, OverlongLinesAreDroppedWholeAndTheNextLineIsHandled) {
+TEST_P(LongSession, OverlongLinesAreDroppedWholeAndTheNextLineIsHandled) {
   Game after_e4;
   ASSERT_TRUE(after_e4.Play("e2e4"));
   Game after_d4;
@@ -223,7 +226,7 @@ TEST_F(LongSession, OverlongLinesAreDroppedWholeAndTheNextLineIsHandled) {
 
 // Random lines from the engine's own vocabulary and beyond, with isready after each: every one
 // is answered, and the searches among them answer with a legal move of their position.
-TEST_F(LongSession, ThousandsOfRandomLinesEachFollowedByIsready) {
+TEST_P(LongSession, ThousandsOfRandomLinesEachFollowedByIsready) {
   std::mt19937 rng(2024);
   const std::vector<std::string> words = {
       "position", "startpos", "fen", "moves", "setoption", "name", "value", "Hash", "MultiPV",
@@ -273,7 +276,7 @@ TEST_F(LongSession, ThousandsOfRandomLinesEachFollowedByIsready) {
 
 // stop at a random moment of a search ends it with a legal bestmove; the next search starts
 // cleanly.
-TEST_F(LongSession, StopAtRandomMomentsGivesALegalMove) {
+TEST_P(LongSession, StopAtRandomMomentsGivesALegalMove) {
   std::mt19937 rng(77);
   for (int trial = 0; trial < 24; ++trial) {
     Game game;
@@ -299,7 +302,7 @@ TEST_F(LongSession, StopAtRandomMomentsGivesALegalMove) {
 
 // quit and the end of input at random moments of a search end the process with status 0 and
 // no bestmove.
-TEST_F(LongSession, QuitAndEndOfInputAtRandomMomentsEndTheProcess) {
+TEST_P(LongSession, QuitAndEndOfInputAtRandomMomentsEndTheProcess) {
   std::mt19937 rng(99);
   for (int trial = 0; trial < 12; ++trial) {
     SCOPED_TRACE(trial);
@@ -324,7 +327,7 @@ TEST_F(LongSession, QuitAndEndOfInputAtRandomMomentsEndTheProcess) {
 
 // Table sizes change between searches (and a change during one is ignored); each search gives
 // a legal move.
-TEST_F(LongSession, HashChangedBetweenSearches) {
+TEST_P(LongSession, HashChangedBetweenSearches) {
   Game game;
   std::mt19937 rng(5);
   game.PlayRandom(12, &rng);
@@ -348,9 +351,31 @@ TEST_F(LongSession, HashChangedBetweenSearches) {
   Quit();
 }
 
+// The Threads option changes between searches (and a change during one is ignored); each
+// search gives a legal move, and a search stopped early too.
+TEST_P(LongSession, ThreadsChangedBetweenSearches) {
+  Game game;
+  std::mt19937 rng(14);
+  game.PlayRandom(10, &rng);
+  engine_->Send(game.PositionLine());
+  for (const char* threads : {"4", "1", "3", "0", "300", "2", "8"}) {
+    SCOPED_TRACE(threads);
+    engine_->Send(std::string("setoption name Threads value ") + threads);
+    engine_->Send("go depth 6");
+    ExpectLegal(&game, BestMove());
+    engine_->Send("go infinite");
+    engine_->Send("setoption name Threads value 5");
+    usleep(20000);
+    engine_->Send("stop");
+    ExpectLegal(&game, BestMove());
+    EXPECT_TRUE(Sync().empty());
+  }
+  Quit();
+}
+
 // Several games in one session, ucinewgame between them, each move the engine's own answer
 // to the game so far.
-TEST_F(LongSession, UcinewgameBetweenGames) {
+TEST_P(LongSession, UcinewgameBetweenGames) {
   const std::vector<std::string> starts = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                                            "nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb - 0 1"};
   for (const std::string& fen : starts) {
@@ -382,5 +407,8 @@ TEST_F(LongSession, UcinewgameBetweenGames) {
   }
   Quit();
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, LongSession, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Threads" + std::to_string(info.param); });
 
 }  // namespace

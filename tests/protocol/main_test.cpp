@@ -44,6 +44,7 @@ const std::vector<std::string> ANNOUNCEMENT = {
     "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1500 min 1140 max 1900",
+    "option name Threads type spin default 1 min 1 max 256",
     "uciok",
 };
 

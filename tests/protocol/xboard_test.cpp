@@ -179,7 +179,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature nps=1",
       "feature debug=1",
       "feature memory=1",
-      "feature smp=0",
+      "feature smp=1",
       "feature playother=1",
       "feature option=\"Transposition_Table_MB -spin 32 1 8192\"",
       "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
@@ -594,6 +594,28 @@ TEST_F(XBoard, RepetitionLookbackStaysInsideTheRecord) {
 
 TEST_F(XBoard, QuitDuringASearchExitsAtOnce) {
   StartGame("level 0 60 0");
+  Send("go");
+  ASSERT_TRUE(WaitForDepth(2));
+  Send("quit");
+  bool found = false;
+  engine_.ReadUntil("move ", &found, 2000);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(engine_.Wait(2000), 0);
+}
+
+// cores sets the search threads (bad values are ignored silently); the engine's moves stay
+// legal with helpers, and quit during a search with helpers still exits at once.
+TEST_F(XBoard, CoresRunsHelperThreads) {
+  StartGame();
+  for (const std::string line : {"cores 0", "cores -2", "cores x", "cores 257", "cores", "cores 3"}) Send(line);
+  EXPECT_TRUE(Sync().empty());
+  Board board;
+  for (const char* move : {"e2e4", "d2d4"}) {
+    Send(std::string("usermove ") + move);
+    ASSERT_TRUE(board.Play(move));
+    const std::string reply = ReadMove();
+    ASSERT_TRUE(board.Play(reply)) << reply;
+  }
   Send("go");
   ASSERT_TRUE(WaitForDepth(2));
   Send("quit");

@@ -152,6 +152,28 @@ TEST(Search, TableExactReturnGivesOnlyTheHashMove) {
   EXPECT_EQ(row[2], NULL_MOVE);
 }
 
+// Other threads write the table too: a move from it enters the line only when it is legal.
+TEST(Search, TableExactReturnDropsAMoveThatIsNotLegalHere) {
+  struct MoveCase {
+    const char* name;
+    Move move;
+    bool kept;
+  };
+  const MoveCase cases[] = {
+      {"a legal move", MakeMove(F1, B5, BISHOP), true},
+      {"the other side's move", MakeMove(G8, F6, KNIGHT), false},
+      {"a blocked queen move", MakeMove(D1, H5, QUEEN), false},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine* engine = EngineAt("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    PrepareRoot(engine);
+    TTableStore(engine, 1, 10, BOUND_EXACT, 35, c.move);
+    EXPECT_EQ(SearchPV(-100, 100, 1, 5, engine), 35);
+    EXPECT_EQ(engine->state.plies[1].pv[1], c.kept ? c.move : NULL_MOVE);
+  }
+}
+
 TEST(Search, NullMoveNeedsMoreThan900MaterialOnBothSides) {
   struct NullCase {
     const char* name;

@@ -219,7 +219,7 @@ TEST_F(TTableTest, EntryTakenFromAnotherPositionInheritsNoMove) {
   }
   At(KeyInBucket(9, 4));
   TTableStore(engine, 1, 1, BOUND_UPPER, 10, 0);
-  EXPECT_EQ(Entry(KeyInBucket(9, 4), 0).key, KeyInBucket(9, 4));
+  EXPECT_EQ(EntryKey(Entry(KeyInBucket(9, 4), 0)), KeyInBucket(9, 4));
   Move m = E2E4;
   TTableBestMove(engine, &m);
   EXPECT_EQ(m, 0u);
@@ -248,7 +248,7 @@ TEST_F(TTableTest, ReplacementPrefersTheShallowestEntryOfAnEarlierSearch) {
     At(KeyInBucket(b, n));
     TTableStore(engine, 1, 6, BOUND_LOWER, 0, G1F3);
     for (int i = 0; i < 4; ++i)
-      if (Entry(KeyInBucket(b, n), i).key == KeyInBucket(b, n)) return i;
+      if (EntryKey(Entry(KeyInBucket(b, n), i)) == KeyInBucket(b, n)) return i;
     return -1;
   };
   EXPECT_EQ(store_new(4), 2);  // the depth-3 entry of the earlier search, not the current depth-2 one

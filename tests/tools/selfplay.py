@@ -7,7 +7,7 @@ instance may die (a failed consistency check ends the process), and no side may 
 time than its clock holds. Games end by mate, stalemate, the fifty-move rule, threefold
 repetition, bare kings or minor pieces only, or at a ply cap (reported as unfinished).
 
-Usage: tests/tools/selfplay.py [--binary build/zarn] [--games 20] [--base 5000] [--inc 100]
+Usage: tests/tools/selfplay.py [--binary build/zarn] [--games 20] [--base 5000] [--inc 100] [--threads 1]
 Exit status 0 when every check passed.
 """
 
@@ -33,11 +33,13 @@ OPENINGS = [
 
 
 class Engine:
-    def __init__(self, binary, name):
+    def __init__(self, binary, name, threads=1):
         self.name = name
         self.proc = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.buffer = b""
         self.read_until(lambda l: l == "uciok", 10.0)
+        if threads != 1:
+            self.send(f"setoption name Threads value {threads}")
 
     def send(self, line):
         self.proc.stdin.write((line + "\n").encode())
@@ -174,9 +176,10 @@ def main():
     parser.add_argument("--base", type=int, default=5000, help="clock per side in ms")
     parser.add_argument("--inc", type=int, default=100, help="increment per move in ms")
     parser.add_argument("--ply-cap", type=int, default=300)
+    parser.add_argument("--threads", type=int, default=1, help="Threads option of both players")
     args = parser.parse_args()
 
-    engines = [Engine(args.binary, "A"), Engine(args.binary, "B")]
+    engines = [Engine(args.binary, "A", args.threads), Engine(args.binary, "B", args.threads)]
     referee = Engine(args.binary, "referee")
     stats = {"moves": 0, "pvs": 0, "max_used": 0, "min_margin": 1 << 30}
     failures = 0
@@ -191,7 +194,7 @@ def main():
             result = f"FAILED: {e}"
             for i, e2 in enumerate(engines):
                 if e2.proc.poll() is not None:
-                    engines[i] = Engine(args.binary, e2.name)
+                    engines[i] = Engine(args.binary, e2.name, args.threads)
         print(f"game {g + 1:2d} ({players[0].name} white, opening {(g // 2) % len(OPENINGS)}): {result}", flush=True)
     for e in engines + [referee]:
         e.quit()
