@@ -8,6 +8,8 @@
 
 struct Profile {
   const char* name;
+  // The tapered evaluation with tuned weights (eval/tapered.cpp) instead of the designed one.
+  bool tapered_eval;
 };
 
 extern const Profile REFERENCE_PROFILE;
