@@ -506,6 +506,8 @@ TEST_F(XBoard, AnalysisGoesOnAfterARepetitionClaim) {
   }
   ASSERT_TRUE(Contains(Sync(1), "1/2-1/2 {Draw by repetition}"));
   Send("undo");
+  // Lines up to this pong may still come from the analysis before the undo.
+  Sync(2);
   std::vector<std::string> seen;
   ASSERT_TRUE(WaitForDepth(2, &seen, 5000));
   const auto pv = ThinkingPv(seen.back());
@@ -514,7 +516,7 @@ TEST_F(XBoard, AnalysisGoesOnAfterARepetitionClaim) {
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) ASSERT_TRUE(board.Play(m));
   EXPECT_NE(board.Legal(pv[0]), 0u) << seen.back();
   Send("exit");
-  EXPECT_FALSE(AnyStartsWith(Sync(2, 3000), "move "));
+  EXPECT_FALSE(AnyStartsWith(Sync(3, 3000), "move "));
 }
 
 TEST_F(XBoard, MoveNowEndsTheSearchWithAMove) {
