@@ -1,9 +1,12 @@
 // Fits the weights of the tapered evaluation to game results (the logistic method):
-//   build/tools/tune DATA [--out FILE] [--epochs N] [--rate R] [--threads N] [--limit N] [--k K]
+//   build/tools/tune DATA [--out FILE] [--epochs N] [--rate R] [--l2 L] [--threads N] [--limit N]
+//                    [--k K] [--validate N]
 // DATA holds lines "<FEN>;<result>" (tools/datagen). Every position is traced once into the
 // counts of its weights (tools/tuner.h); then the scaling constant K is fitted to the weights
 // the engine has now (unless --k gives it), then the weights by Adam on the full data set.
 // The result is written as the weights source, by default src/eval/tuned_weights.h.
+// --validate N keeps every Nth position out of the fit and reports the loss on those too, to
+// show whether the fit generalises; --l2 pulls every weight back towards its start.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +32,8 @@ struct Options {
   std::string out = "src/eval/tuned_weights.h";
   int epochs = 2000;
   double rate = 1.0;
+  double l2 = 0;
+  int validate = 0;
   int threads = 2;
   long long limit = 0;
   double k = 0;
@@ -62,7 +67,8 @@ bool ParseLine(std::string& line, float* result) {
   return true;
 }
 
-tuner::DataSet Load(const Options& opt) {
+// The positions of DATA; with --validate, every Nth goes to *held_out instead.
+tuner::DataSet Load(const Options& opt, tuner::DataSet* held_out) {
   std::vector<std::string> lines;
   std::ifstream in(opt.data);
   for (std::string line; std::getline(in, line);) {
@@ -70,7 +76,7 @@ tuner::DataSet Load(const Options& opt) {
     if (opt.limit > 0 && static_cast<long long>(lines.size()) >= opt.limit) break;
   }
   const int slices = opt.threads > 0 ? opt.threads : 1;
-  std::vector<tuner::DataSet> parts(static_cast<size_t>(slices));
+  std::vector<tuner::DataSet> parts(static_cast<size_t>(slices)), held(static_cast<size_t>(slices));
   std::vector<std::thread> pool;
   for (int t = 0; t < slices; ++t)
     pool.emplace_back([&, t] {
@@ -78,12 +84,15 @@ tuner::DataSet Load(const Options& opt) {
       const size_t begin = lines.size() * t / slices, end = lines.size() * (t + 1) / slices;
       for (size_t i = begin; i < end; ++i) {
         float result;
-        if (ParseLine(lines[i], &result)) AddPosition(pos.get(), lines[i].c_str(), result, &parts[t]);
+        tuner::DataSet* to = opt.validate > 0 && i % opt.validate == 0 ? &held[t] : &parts[t];
+        if (ParseLine(lines[i], &result)) AddPosition(pos.get(), lines[i].c_str(), result, to);
       }
     });
   for (std::thread& t : pool) t.join();
   tuner::DataSet set = std::move(parts[0]);
   for (size_t p = 1; p < parts.size(); ++p) set.Append(parts[p]);
+  *held_out = std::move(held[0]);
+  for (size_t p = 1; p < held.size(); ++p) held_out->Append(held[p]);
   return set;
 }
 
@@ -141,12 +150,17 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
       opt->limit = std::atoll(argv[++i]);
     else if (a == "--k" && has_value)
       opt->k = std::atof(argv[++i]);
+    else if (a == "--l2" && has_value)
+      opt->l2 = std::atof(argv[++i]);
+    else if (a == "--validate" && has_value)
+      opt->validate = std::atoi(argv[++i]);
     else if (opt->data.empty() && a[0] != '-')
       opt->data = a;
     else
       return false;
   }
-  return !opt->data.empty() && opt->epochs >= 0 && opt->threads > 0 && opt->rate > 0;
+  return !opt->data.empty() && opt->epochs >= 0 && opt->threads > 0 && opt->rate > 0 && opt->l2 >= 0 &&
+         opt->validate >= 0;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -159,7 +173,8 @@ int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, &opt)) {
     std::fprintf(stderr,
-                 "usage: tune DATA [--out FILE] [--epochs N] [--rate R] [--threads N] [--limit N] [--k K]\n");
+                 "usage: tune DATA [--out FILE] [--epochs N] [--rate R] [--l2 L] [--threads N] [--limit N] [--k K] "
+                 "[--validate N]\n");
     return 2;
   }
   RandomSeedFixed(1);
@@ -167,7 +182,8 @@ int main(int argc, char** argv) {
   InitZobristKeys();
 
   const auto start = std::chrono::steady_clock::now();
-  const tuner::DataSet set = Load(opt);
+  tuner::DataSet held_out;
+  const tuner::DataSet set = Load(opt, &held_out);
   if (set.entries.empty()) {
     std::fprintf(stderr, "tune: no positions in %s\n", opt.data.c_str());
     return 1;
@@ -182,12 +198,19 @@ int main(int argc, char** argv) {
   const double k = opt.k > 0 ? opt.k : tuner::FitK(set, w, opt.threads);
   const double before = tuner::Loss(set, w, k, opt.threads);
   std::printf("tune: K %.4f, loss %.6f with the engine's weights (%.1f s)\n", k, before, Seconds(start));
+  const bool validating = !held_out.entries.empty();
+  if (validating)
+    std::printf("tune: %zu positions held out, loss %.6f\n", held_out.entries.size(),
+                tuner::Loss(held_out, w, k, opt.threads));
 
   tuner::AdamSettings adam;
   adam.epochs = opt.epochs;
   adam.rate = opt.rate;
+  adam.l2 = opt.l2;
   tuner::Fit(set, &w, k, adam, opt.threads, 100, [&](int epoch, double loss) {
-    std::printf("epoch %5d  loss %.6f  (%.0f s)\n", epoch, loss, Seconds(start));
+    std::printf("epoch %5d  loss %.6f", epoch, loss);
+    if (validating) std::printf("  held out %.6f", tuner::Loss(held_out, w, k, opt.threads));
+    std::printf("  (%.0f s)\n", Seconds(start));
     std::fflush(stdout);
   });
   const double after = tuner::Loss(set, w, k, opt.threads);
