@@ -1,18 +1,21 @@
 // Fits the weights of the tapered evaluation to game results (the logistic method):
-//   build/tools/tune DATA [--out FILE] [--epochs N] [--rate R] [--l2 L] [--threads N] [--limit N]
-//                    [--k K] [--validate N]
+//   build/tools/tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--l2 L]
+//                    [--threads N] [--limit N] [--k K] [--validate N]
 // DATA holds lines "<FEN>;<result>" (tools/datagen). Every position is traced once into the
 // counts of its weights (tools/tuner.h); then the scaling constant K is fitted to the weights
 // the engine has now (unless --k gives it), then the weights by Adam on the full data set.
 // The result is written as the weights source, by default src/eval/tuned_weights.h.
-// --validate N keeps every Nth position out of the fit and reports the loss on those too, to
+// --start reads the first weights from a file of that form instead of the compiled ones (with
+// --epochs 0 and --k, the loss of any weight set on any data). --validate N keeps every Nth position out of the fit and reports the loss on those too, to
 // show whether the fit generalises; --l2 pulls every weight back towards its start.
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +33,7 @@ namespace {
 struct Options {
   std::string data;
   std::string out = "src/eval/tuned_weights.h";
+  std::string start;
   int epochs = 2000;
   double rate = 1.0;
   double l2 = 0;
@@ -96,6 +100,36 @@ tuner::DataSet Load(const Options& opt, tuner::DataSet* held_out) {
   return set;
 }
 
+// The table of a weights file as WriteWeights writes it: after the opening brace, every S(mg, eg)
+// and every plain number in order, comments skipped.
+bool ReadWeights(const std::string& path, std::vector<int32_t>* table) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.find("eval_weights[WEIGHT_COUNT] = {");
+  if (at == std::string::npos) return false;
+  table->clear();
+  for (at = text.find('{', at) + 1; at < text.size() && text[at] != '}';) {
+    if (text.compare(at, 2, "//") == 0) {
+      at = text.find('\n', at);
+      continue;
+    }
+    if (text.compare(at, 2, "S(") == 0) {
+      char* end = nullptr;
+      const long mg = std::strtol(text.c_str() + at + 2, &end, 10);
+      const long eg = std::strtol(end + 1, &end, 10);
+      table->push_back(S(static_cast<int>(mg), static_cast<int>(eg)));
+      at = static_cast<size_t>(end - text.c_str()) + 1;
+    } else if (text[at] == '-' || std::isdigit(static_cast<unsigned char>(text[at]))) {
+      char* end = nullptr;
+      table->push_back(static_cast<int32_t>(std::strtol(text.c_str() + at, &end, 10)));
+      at = static_cast<size_t>(end - text.c_str());
+    } else {
+      ++at;
+    }
+  }
+  return table->size() == static_cast<size_t>(WEIGHT_COUNT);
+}
+
 int Round(double x) { return static_cast<int>(std::lround(x)); }
 
 bool WriteWeights(const std::string& path, const tuner::Weights& w, const std::string& provenance) {
@@ -140,6 +174,8 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
     const bool has_value = i + 1 < argc;
     if (a == "--out" && has_value)
       opt->out = argv[++i];
+    else if (a == "--start" && has_value)
+      opt->start = argv[++i];
     else if (a == "--epochs" && has_value)
       opt->epochs = std::atoi(argv[++i]);
     else if (a == "--rate" && has_value)
@@ -173,7 +209,7 @@ int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, &opt)) {
     std::fprintf(stderr,
-                 "usage: tune DATA [--out FILE] [--epochs N] [--rate R] [--l2 L] [--threads N] [--limit N] [--k K] "
+                 "usage: tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--l2 L] [--threads N] [--limit N] [--k K] "
                  "[--validate N]\n");
     return 2;
   }
@@ -194,7 +230,12 @@ int main(int argc, char** argv) {
                   1e6,
               Seconds(start));
 
-  tuner::Weights w = tuner::WeightsFromTable(eval_weights);
+  std::vector<int32_t> table(eval_weights, eval_weights + WEIGHT_COUNT);
+  if (!opt.start.empty() && !ReadWeights(opt.start, &table)) {
+    std::fprintf(stderr, "tune: %s holds no weight table of this layout\n", opt.start.c_str());
+    return 1;
+  }
+  tuner::Weights w = tuner::WeightsFromTable(table.data());
   const double k = opt.k > 0 ? opt.k : tuner::FitK(set, w, opt.threads);
   const double before = tuner::Loss(set, w, k, opt.threads);
   std::printf("tune: K %.4f, loss %.6f with the engine's weights (%.1f s)\n", k, before, Seconds(start));
