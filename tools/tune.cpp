@@ -6,8 +6,9 @@
 // the engine has now (unless --k gives it), then the weights by Adam on the full data set.
 // The result is written as the weights source, by default src/eval/tuned_weights.h.
 // --start reads the first weights from a file of that form instead of the compiled ones (with
-// --epochs 0 and --k, the loss of any weight set on any data). --validate N keeps every Nth position out of the fit and reports the loss on those too, to
-// show whether the fit generalises; --l2 pulls every weight back towards its start.
+// --epochs 0 and --k: the loss of any weight set on any data). --validate N keeps the last Nth
+// of the positions (other games) out of the fit and reports the loss on them too, to show
+// whether the fit generalises; --l2 pulls every weight back towards its start.
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -71,7 +72,7 @@ bool ParseLine(std::string& line, float* result) {
   return true;
 }
 
-// The positions of DATA; with --validate, every Nth goes to *held_out instead.
+// The positions of DATA; with --validate N, the last Nth of them go to *held_out instead.
 tuner::DataSet Load(const Options& opt, tuner::DataSet* held_out) {
   std::vector<std::string> lines;
   std::ifstream in(opt.data);
@@ -81,6 +82,9 @@ tuner::DataSet Load(const Options& opt, tuner::DataSet* held_out) {
   }
   const int slices = opt.threads > 0 ? opt.threads : 1;
   std::vector<tuner::DataSet> parts(static_cast<size_t>(slices)), held(static_cast<size_t>(slices));
+  // Positions of one game are alike and the data keeps them together, so the held-out share is
+  // the tail: other games than the fitted ones.
+  const size_t first_held = opt.validate > 0 ? lines.size() - lines.size() / opt.validate : lines.size();
   std::vector<std::thread> pool;
   for (int t = 0; t < slices; ++t)
     pool.emplace_back([&, t] {
@@ -88,7 +92,7 @@ tuner::DataSet Load(const Options& opt, tuner::DataSet* held_out) {
       const size_t begin = lines.size() * t / slices, end = lines.size() * (t + 1) / slices;
       for (size_t i = begin; i < end; ++i) {
         float result;
-        tuner::DataSet* to = opt.validate > 0 && i % opt.validate == 0 ? &held[t] : &parts[t];
+        tuner::DataSet* to = i >= first_held ? &held[t] : &parts[t];
         if (ParseLine(lines[i], &result)) AddPosition(pos.get(), lines[i].c_str(), result, to);
       }
     });
