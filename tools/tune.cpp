@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,8 +48,13 @@ struct Options {
 // The trace of one position in the tuner's compact form; false for positions the weights do
 // not score (bare-king endings).
 bool AddPosition(Position* pos, const char* fen, float result, tuner::DataSet* set) {
+  // The FEN reader works in one static scratch record: one thread at a time.
+  static std::mutex fen_reader;
   int fen_version = 0;
-  if (!ParseFen(pos, fen, &fen_version)) return false;
+  {
+    std::lock_guard<std::mutex> lock(fen_reader);
+    if (!ParseFen(pos, fen, &fen_version)) return false;
+  }
   EvalTrace trace;
   TraceTapered(pos, &trace);
   if (trace.bare_king) return false;
