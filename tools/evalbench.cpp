@@ -6,6 +6,9 @@
 //   cold       evaluation and pawn caches cleared before every pass over the set
 //   pawn-warm  evaluation cache cleared, pawn cache kept (new positions, known pawns)
 //   warm       both caches kept (every evaluation a cache hit)
+// each for the reference profile and the default profile, with the default's speed as a share
+// of the reference's. The two profiles take turns over several rounds and each figure is its
+// best round, so that a load on the machine which comes and goes spoils neither more.
 // Every evaluation uses the full window, so the lazy exit never shortens it. The time
 // of copying each position into the engine is measured alone and taken off.
 #include <chrono>
@@ -218,13 +221,30 @@ int main(int argc, char** argv) {
     Mode mode;
     const char* name;
   } modes[] = {{COLD, "cold"}, {PAWN_WARM, "pawn-warm"}, {WARM, "warm"}};
-  for (const auto& m : modes) {
-    const Result r = Measure(engine, set, m.mode, min_seconds);
-    const double net = r.seconds - copy_per_position * static_cast<double>(r.evaluations);
-    const double rate = r.evaluations / (net > 0.0 ? net : r.seconds);
-    std::printf("%-10s %12.0f evaluations/s  %7.1f ns each  (score sum %" PRId64 ")\n", m.name, rate, 1e9 / rate,
-                r.checksum);
+  const Profile* profiles[] = {&REFERENCE_PROFILE, &DEFAULT_PROFILE};
+  constexpr int ROUNDS = 5;
+  double rates[2][3] = {};
+  int64_t checksums[2][3] = {};
+  for (int round = 0; round < ROUNDS; ++round)
+    for (int p = 0; p < 2; ++p) {
+      SetProfile(engine, profiles[p]);
+      for (int i = 0; i < 3; ++i) {
+        const Result r = Measure(engine, set, modes[i].mode, min_seconds / ROUNDS);
+        const double net = r.seconds - copy_per_position * static_cast<double>(r.evaluations);
+        const double rate = r.evaluations / (net > 0.0 ? net : r.seconds);
+        if (rate > rates[p][i]) rates[p][i] = rate;
+        checksums[p][i] = r.checksum;
+      }
+    }
+  for (int p = 0; p < 2; ++p) {
+    std::printf("%s profile\n", profiles[p]->name);
+    for (int i = 0; i < 3; ++i)
+      std::printf("  %-10s %12.0f evaluations/s  %7.1f ns each  (score sum %" PRId64 ")\n", modes[i].name,
+                  rates[p][i], 1e9 / rates[p][i], checksums[p][i]);
   }
+  std::printf("default/reference:");
+  for (int i = 0; i < 3; ++i) std::printf("  %s %.2f", modes[i].name, rates[1][i] / rates[0][i]);
+  std::printf("\n");
   FreeTables(engine);
   return 0;
 }

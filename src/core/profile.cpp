@@ -31,6 +31,7 @@ const Profile REFERENCE_PROFILE = {
     .probcut_margin = 0,
     .aspiration_window = 0,
     .time_manager = false,
+    .tapered_eval = false,
 };
 
 const Profile DEFAULT_PROFILE = {
@@ -64,4 +65,5 @@ const Profile DEFAULT_PROFILE = {
     .probcut_margin = 200,
     .aspiration_window = 25,
     .time_manager = true,
+    .tapered_eval = true,
 };

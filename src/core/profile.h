@@ -76,6 +76,8 @@ struct Profile {
   // the search. A search interrupted in an iteration plays that iteration's best move so
   // far. False keeps the designed single budget.
   bool time_manager;
+  // The tapered evaluation with tuned weights (eval/tapered.cpp) instead of the designed one.
+  bool tapered_eval;
 };
 
 extern const Profile REFERENCE_PROFILE;

@@ -6,21 +6,6 @@
 
 static_assert(sizeof(EvalCacheEntry) == 16);
 
-int EvalCacheQuery(const EvalCache* cache, const Position* pos, int32_t* value) {
-  if (cache->entries == nullptr) return 0;
-  const EvalCacheEntry* e = &cache->entries[static_cast<uint32_t>(pos->poskey) & cache->mask];
-  if (e->poskey != pos->poskey) return 0;
-  *value = e->value;
-  return 1;
-}
-
-void EvalCacheStore(EvalCache* cache, const Position* pos, int32_t value) {
-  if (cache->entries == nullptr) return;
-  EvalCacheEntry* e = &cache->entries[static_cast<uint32_t>(pos->poskey) & cache->mask];
-  e->poskey = pos->poskey;
-  e->value = value;
-}
-
 int EvalCacheAllocate(EvalCache* cache, int mb) {
   EvalCacheFree(cache);
   cache->size_mb = mb;

@@ -4,8 +4,10 @@
 
 #include "board/attacks.h"
 #include "core/bitops.h"
+#include "core/profile.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
+#include "eval/tapered.h"
 
 // b1, d1, ..., a2, c2, ...: the light squares (a1 is dark). The bishop-and-knight
 // ending keys its corner table on whether the bishop stands on one of these.
@@ -68,26 +70,20 @@ static inline int32_t ForSideToMove(const Position* pos, int32_t white_score) {
   return pos->side_to_move == WHITE ? white_score : -white_score;
 }
 
-// Scores of the bare-king endings, White-relative; 1 when the position is one.
-// weak is the bare side; its king is driven to the edge and, against bishop and
-// knight, to a corner of the bishop's colour.
-static inline int BareKingEnding(const Position* pos, int32_t material_score, int32_t* score) {
+BareKing BareKingEnding(const Position* pos, int32_t* white_drive) {
   int weak;
   if (pos->material[WHITE] == 0 && pos->pieces[BLACK][PAWN] == 0)
     weak = WHITE;
   else if (pos->material[BLACK] == 0 && pos->pieces[WHITE][PAWN] == 0)
     weak = BLACK;
   else
-    return 0;
+    return NOT_BARE_KING;
   const int strong = weak ^ 1;
   const Bitboard* p = pos->pieces[strong];
   const int k = pos->king_square[weak];
   int32_t drive;
   if (p[ROOK] == 0 && p[QUEEN] == 0 && CountSquares(p[BISHOP]) != 2) {
-    if (p[KNIGHT] == 0 || p[BISHOP] == 0) {
-      *score = 0;
-      return 1;
-    }
+    if (p[KNIGHT] == 0 || p[BISHOP] == 0) return BARE_KING_DRAW;
     // Mate needs a corner of the bishop's colour: h1 or a8, far from the a1-h8 diagonal, for
     // a light-squared bishop; a1 or h8, far from the a8-h1 diagonal, for a dark one.
     const int x = (p[BISHOP] & LIGHT_SQUARES) ? k : 64 + k;
@@ -95,14 +91,24 @@ static inline int BareKingEnding(const Position* pos, int32_t material_score, in
   } else {
     drive = 16 * (6 - centrality[k]);
   }
-  *score = weak == WHITE ? material_score - drive : material_score + drive;
-  return 1;
+  *white_drive = weak == WHITE ? -drive : drive;
+  return BARE_KING_WIN;
 }
 
 int32_t Evaluate(const EvalContext& ctx, int32_t alpha, int32_t beta) {
   const Position* pos = ctx.pos;
   EvalCounters* stats = ctx.counters;
   ++stats->eval_calls;
+
+  // The tapered evaluation has no lazy exit: the cache, then the full sum.
+  if (ctx.profile->tapered_eval) {
+    int32_t cached;
+    if (EvalCacheQuery(ctx.eval_cache, pos, &cached)) {
+      ++stats->eval_cache_hits;
+      return ForSideToMove(pos, cached);
+    }
+    return EvaluateTaperedAndStore(ctx);
+  }
 
   // Lazy exit on material alone, unless the window covers both mate ranges.
   const int32_t material_score = pos->material[WHITE] - pos->material[BLACK];
@@ -118,7 +124,9 @@ int32_t Evaluate(const EvalContext& ctx, int32_t alpha, int32_t beta) {
   }
 
   int32_t s;
-  if (BareKingEnding(pos, material_score, &s)) {
+  const BareKing bare = BareKingEnding(pos, &s);
+  if (bare != NOT_BARE_KING) {
+    s = bare == BARE_KING_DRAW ? 0 : material_score + s;
     EvalCacheStore(ctx.eval_cache, pos, s);
     return ForSideToMove(pos, s);
   }

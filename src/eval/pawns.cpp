@@ -26,10 +26,11 @@ void ComputePawnInfo(const Position* pos, PawnInfo* info) {
   info->half_open_black = FilesOf(fw & ~fb);
 }
 
-const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
+template <void (*Compute)(const Position*, PawnInfo*)>
+static const PawnInfo* LookUp(PawnCache* cache, const Position* pos, EvalCounters* counters) {
   ++counters->pawn_eval_calls;
   if (cache->entries == nullptr) {
-    ComputePawnInfo(pos, &cache->scratch);
+    Compute(pos, &cache->scratch);
     return &cache->scratch;
   }
   const uint64_t key = pos->pawnkey;
@@ -40,8 +41,16 @@ const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters*
     ++counters->pawn_cache_hits;
     return slot;
   }
-  ComputePawnInfo(pos, slot);
+  Compute(pos, slot);
   return slot;
+}
+
+const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
+  return LookUp<ComputePawnInfo>(cache, pos, counters);
+}
+
+const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
+  return LookUp<ComputeTaperedPawnInfo>(cache, pos, counters);
 }
 
 int PawnCacheAllocate(PawnCache* cache, int mb) {

@@ -13,6 +13,9 @@ struct PawnInfo {
   Bitboard passed_black;
   Bitboard weak_white;
   Bitboard weak_black;
+  // The tapered evaluation's pawn terms, White's, as a middle-game/end-game pair; filled only
+  // by GetTaperedPawnInfo (the profiles never share a cache: a switch clears it).
+  int32_t tapered_score;
 };
 
 struct PawnCache {
@@ -49,6 +52,9 @@ void ComputePawnInfo(const Position* pos, PawnInfo* info);
 // The record for the pawns of pos from the cache (computed into it on a miss), valid until
 // the next call.
 const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters);
+// The same with the tapered evaluation's pawn terms (eval/tapered.cpp computes them).
+const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters);
+void ComputeTaperedPawnInfo(const Position* pos, PawnInfo* info);
 int PawnCacheAllocate(PawnCache* cache, int mb);
 void PawnCacheClear(PawnCache* cache);
 void PawnCacheFree(PawnCache* cache);

@@ -309,15 +309,17 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
         !IsCastlingMove(m) && m != list->hash_move &&
         SEE(m, pos) < -(quiet ? profile.see_quiet_margin : profile.see_capture_margin) * depth)
       continue;
-    ++stats->zw_moves;
-    ++stats->nodes;
     SetMove(pos, m);
-    TTablePrefetch(&engine->ttable, pos->poskey);
-    if (profile.continuation_history) NoteMove(state, ply, side, m);
+    // A futile quiet move is taken back unsearched (it was made only to see whether it
+    // checks), so it counts as no node.
     if (prune_quiets && quiet && searched > 0 && futile && !pos->in_check) {
       UnsetMove(pos);
       continue;
     }
+    ++stats->zw_moves;
+    ++stats->nodes;
+    TTablePrefetch(&engine->ttable, pos->poskey);
+    if (profile.continuation_history) NoteMove(state, ply, side, m);
     ApplyReducibleRule(engine, ply, m);
     int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
     if (singular > 0 && m == list->hash_move) extension = 1;

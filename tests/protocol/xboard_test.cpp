@@ -520,7 +520,7 @@ TEST_F(XBoard, AnalysisGoesOnAfterARepetitionClaim) {
   for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"}) ASSERT_TRUE(board.Play(m));
   EXPECT_NE(board.Legal(pv[0]), 0u) << seen.back();
   Send("exit");
-  EXPECT_FALSE(AnyStartsWith(Sync(2, 3000), "move "));
+  EXPECT_FALSE(AnyStartsWith(Sync(3, 3000), "move "));
 }
 
 TEST_F(XBoard, MoveNowEndsTheSearchWithAMove) {
