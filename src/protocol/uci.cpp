@@ -308,10 +308,16 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
   };
   if (reference) {
     const int v = check();
-    if (v >= 0) SetProfile(engine, v ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
+    if (v >= 0) {
+      engine->strength.reference_mode = static_cast<uint8_t>(v);
+      SelectStrengthProfile(engine);
+    }
   } else if (limit_strength) {
     const int v = check();
-    if (v >= 0) engine->strength.limit = static_cast<uint8_t>(v);
+    if (v >= 0) {
+      engine->strength.limit = static_cast<uint8_t>(v);
+      SelectStrengthProfile(engine);
+    }
   } else if (elo) {
     if (!in_range(STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) return false;
     engine->strength.elo = n;

@@ -411,10 +411,16 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
     if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) PawnCacheAllocate(&engine->pawn_cache, static_cast<int>(mb));
   } else if (std::strcmp(name, "Reference_Mode") == 0) {
     long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) SetProfile(engine, v != 0 ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
+    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
+      engine->strength.reference_mode = v != 0 ? 1 : 0;
+      SelectStrengthProfile(engine);
+    }
   } else if (std::strcmp(name, "UCI_LimitStrength") == 0) {
     long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) engine->strength.limit = v != 0 ? 1 : 0;
+    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
+      engine->strength.limit = v != 0 ? 1 : 0;
+      SelectStrengthProfile(engine);
+    }
   } else if (std::strcmp(name, "UCI_Elo") == 0) {
     long long v = 0;
     if (ReadInteger(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &v)) engine->strength.elo = static_cast<int32_t>(v);

@@ -61,6 +61,11 @@ int ChooseCandidate(const StrengthCandidate* candidates, int count, int32_t marg
   return 0;
 }
 
+void SelectStrengthProfile(Engine* engine) {
+  const Strength& s = engine->strength;
+  SetProfile(engine, s.limit || s.reference_mode ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
+}
+
 void BeginWeakenedSearch(Engine* engine) {
   Strength& s = engine->strength;
   s.active = engine->strength.limit;

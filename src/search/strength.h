@@ -39,6 +39,7 @@ struct StrengthCandidate {
 // The option values and one search's working record.
 struct Strength {
   uint8_t limit;  // UCI_LimitStrength
+  uint8_t reference_mode;  // Reference_Mode, which a limited strength overrides
   int32_t elo;    // UCI_Elo
   // Set while a weakened search runs.
   uint8_t active;
@@ -50,6 +51,11 @@ struct Strength {
 };
 
 struct Engine;
+
+// Selects the profile the options ask for. A limited strength plays the reference profile,
+// whatever Reference_Mode says: its node limits were calibrated on that engine, and a
+// stronger search would play above every rating of the table.
+void SelectStrengthProfile(Engine* engine);
 
 // Hooks of the search driver, no-ops unless the strength is limited: before the first
 // iteration (node limit, more lines), after each completed iteration (keeps its lines), and

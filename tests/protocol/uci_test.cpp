@@ -200,6 +200,21 @@ TEST_F(UciHandler, ReferenceModeSelectsTheProfile) {
   Handle("setoption name Reference_Mode value false");
   EXPECT_EQ(engine_->profile, &REFERENCE_PROFILE);
   engine_->searching = 0;
+  // A limited strength plays the engine its levels were calibrated on, the reference.
+  const struct {
+    const char* line;
+    const Profile* profile;
+  } limited[] = {
+      {"setoption name Reference_Mode value false", &DEFAULT_PROFILE},
+      {"setoption name UCI_LimitStrength value true", &REFERENCE_PROFILE},
+      {"setoption name Reference_Mode value false", &REFERENCE_PROFILE},
+      {"setoption name UCI_LimitStrength value false", &DEFAULT_PROFILE},
+  };
+  for (const auto& c : limited) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Handle(c.line), "");
+    EXPECT_EQ(engine_->profile, c.profile);
+  }
 }
 
 struct Options {
