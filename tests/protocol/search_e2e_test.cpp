@@ -452,12 +452,23 @@ TEST(SearchE2E, BestMoveNamesALegalPonderMove) {
   Zarn zarn;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
+    // Moves are checked by playing them: a moves list stops at its first illegal word, and
+    // the engine reads castling in the notation it writes (king takes rook under Chess960),
+    // which the legalmoves listing does not use.
+    const std::string moves = std::string(c.position).find(" moves ") == std::string::npos ? " moves " : " ";
+    const auto board_after = [&](const std::string& played) {
+      zarn.Send(c.position + (played.empty() ? "" : moves + played));
+      zarn.Send("printposition");
+      zarn.Send("isready");
+      return zarn.Until("readyok");
+    };
+    const std::vector<std::string> before = board_after("");
     zarn.Send(c.position);
-    const std::set<std::string> legal = zarn.LegalMoves();
     zarn.Send(c.go);
     const std::string last = zarn.Until("bestmove").back();
     const std::string best = BestMove({last});
-    EXPECT_EQ(legal.count(best), 1u) << last;
+    const std::vector<std::string> after_best = board_after(best);
+    EXPECT_NE(after_best, before) << last;
     const size_t at = last.find(" ponder ");
     ASSERT_EQ(at != std::string::npos, c.ponder) << last;
     if (!c.ponder) {
@@ -465,8 +476,7 @@ TEST(SearchE2E, BestMoveNamesALegalPonderMove) {
       continue;
     }
     const std::string reply = last.substr(at + 8);
-    zarn.Send(std::string(c.position) + (std::string(c.position).find(" moves ") == std::string::npos ? " moves " : " ") + best);
-    EXPECT_EQ(zarn.LegalMoves().count(reply), 1u) << last;
+    EXPECT_NE(board_after(best + " " + reply), after_best) << last;
   }
 }
 
