@@ -70,7 +70,8 @@ constexpr BenchPosition POSITIONS[] = {
 
 // Searches every position once with the engine's thread count; returns the total time in ms
 // and adds the nodes to *nodes. Prints a line per position when verbose.
-int64_t RunPositions(Engine* engine, bool verbose, int depth_offset, int64_t* nodes_out, int64_t* main_nodes_out) {
+int64_t RunPositions(Engine* engine, bool verbose, int depth_offset, int64_t* nodes_out, int64_t* main_nodes_out,
+                     bool clear_histories) {
   int64_t total_nodes = 0;
   int64_t total_ms = 0;
   const int count = static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]);
@@ -80,6 +81,9 @@ int64_t RunPositions(Engine* engine, bool verbose, int depth_offset, int64_t* no
     EvalCacheClear(&engine->eval_cache);
     PawnCacheClear(&engine->pawn_cache);
     ResetSearchState(engine);
+    // The signature run carries the histories from position to position, as a game would;
+    // a comparison clears them, so that every count meets each position alike.
+    if (clear_histories) ClearHistory(engine);
     engine->limits = SearchLimits{};
     if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
       std::printf("bench: position %d rejected: %s\n", i + 1, p.fen);
@@ -114,7 +118,7 @@ int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, i
   for (int r = 0; r < rounds; ++r) {
     for (size_t k = 0; k < counts.size(); ++k) {
       SetSearchThreads(engine, counts[k]);
-      const int64_t t = RunPositions(engine, false, depth_offset, &nodes[k], &main_nodes[k]);
+      const int64_t t = RunPositions(engine, false, depth_offset, &nodes[k], &main_nodes[k], true);
       ms[k] += t;
       std::printf("round %d threads %3d time %6lld ms\n", r + 1, counts[k], static_cast<long long>(t));
     }
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
   // The signature: one thread, whose node count is the same on every run.
   int64_t total_nodes = 0;
   int64_t main_nodes = 0;
-  const int64_t total_ms = RunPositions(engine, true, 0, &total_nodes, &main_nodes);
+  const int64_t total_ms = RunPositions(engine, true, 0, &total_nodes, &main_nodes, false);
   const long long nps = static_cast<long long>(total_nodes * 1000 / (total_ms > 0 ? total_ms : 1));
   std::printf("Total: nodes %lld time %lld ms nps %lld\n", static_cast<long long>(total_nodes),
               static_cast<long long>(total_ms), nps);
