@@ -1,8 +1,11 @@
 // Search benchmark: the same run as `zarn bench` (src/search/bench.cpp), for `make bench`.
 //
 //   bench [--reference]                                  the signature (one thread)
-//   bench [--reference] --threads N,N,... [--rounds R] [--deeper K]
+//   bench [--reference] --threads N,N,... [--rounds R] [--deeper K] [--positions]
 //                                                        time to the bench depths by thread count
+//                                                        (--positions: each position's times too)
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,27 +22,46 @@ namespace {
 // --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread count, the counts taking turns
 // over the rounds so that a change in the machine's load meets them all alike. The ratios are
 // to the first count's time in this same run.
-int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, int depth_offset) {
+// The total ratio is weighted by the longest positions; the geometric mean of the positions'
+// own ratios (each summed over the rounds) weighs every position alike.
+int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, int depth_offset, bool per_position) {
+  const size_t positions = static_cast<size_t>(BenchPositionCount());
   std::vector<int64_t> ms(counts.size(), 0);
   std::vector<int64_t> nodes(counts.size(), 0);
   std::vector<int64_t> main_nodes(counts.size(), 0);
+  std::vector<std::vector<int64_t>> position_ms(counts.size(), std::vector<int64_t>(positions, 0));
   for (int r = 0; r < rounds; ++r) {
     for (size_t k = 0; k < counts.size(); ++k) {
       SetSearchThreads(engine, counts[k]);
-      const int64_t t = SearchBenchPositions(engine, depth_offset, nullptr, &nodes[k], &main_nodes[k]);
+      const int64_t t =
+          SearchBenchPositions(engine, depth_offset, nullptr, &nodes[k], &main_nodes[k], position_ms[k].data());
       if (t < 0) return 1;
       ms[k] += t;
       std::printf("round %d threads %3d time %6lld ms\n", r + 1, counts[k], static_cast<long long>(t));
     }
   }
   SetSearchThreads(engine, 1);
+  if (per_position) {
+    for (size_t i = 0; i < positions; ++i) {
+      std::printf("position %2zu ms", i + 1);
+      for (size_t k = 0; k < counts.size(); ++k) std::printf(" %7lld", static_cast<long long>(position_ms[k][i]));
+      std::printf("\n");
+    }
+  }
   for (size_t k = 0; k < counts.size(); ++k) {
     const double ratio = static_cast<double>(ms[k]) / static_cast<double>(ms[0] > 0 ? ms[0] : 1);
+    double log_sum = 0.0;
+    for (size_t i = 0; i < positions; ++i)
+      log_sum += std::log(static_cast<double>(std::max<int64_t>(position_ms[k][i], 1)) /
+                          static_cast<double>(std::max<int64_t>(position_ms[0][i], 1)));
+    const double geometric = std::exp(log_sum / static_cast<double>(positions));
     // The main thread's own nodes to the depths: its work, whatever the machine's load.
     const double work = static_cast<double>(main_nodes[k]) / static_cast<double>(main_nodes[0] > 0 ? main_nodes[0] : 1);
-    std::printf("threads %3d: time %7lld ms nodes %11lld nps %9lld time ratio %.3f main-thread nodes ratio %.3f\n",
-                counts[k], static_cast<long long>(ms[k]), static_cast<long long>(nodes[k]),
-                static_cast<long long>(nodes[k] * 1000 / (ms[k] > 0 ? ms[k] : 1)), ratio, work);
+    std::printf(
+        "threads %3d: time %7lld ms nodes %11lld nps %9lld time ratio %.3f geometric %.3f main-thread nodes ratio "
+        "%.3f\n",
+        counts[k], static_cast<long long>(ms[k]), static_cast<long long>(nodes[k]),
+        static_cast<long long>(nodes[k] * 1000 / (ms[k] > 0 ? ms[k] : 1)), ratio, geometric, work);
   }
   return 0;
 }
@@ -64,6 +86,7 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   int rounds = 3;
   int depth_offset = 0;
+  bool per_position = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--reference") == 0) {
       reference = true;
@@ -71,10 +94,12 @@ int main(int argc, char** argv) {
       ++i;
     } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
       rounds = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--positions") == 0) {
+      per_position = true;
     } else if (std::strcmp(argv[i], "--deeper") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
       depth_offset = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench [--reference] [--threads N,N,... [--rounds R] [--deeper K]]\n");
+      std::fprintf(stderr, "usage: bench [--reference] [--threads N,N,... [--rounds R] [--deeper K] [--positions]]\n");
       return 2;
     }
   }
@@ -89,7 +114,7 @@ int main(int argc, char** argv) {
   ResetEngine(engine);
   engine->profile = profile;
   AllocateTables(engine);
-  const int status = CompareThreads(engine, counts, rounds, depth_offset);
+  const int status = CompareThreads(engine, counts, rounds, depth_offset, per_position);
   FreeTables(engine);
   return status;
 }

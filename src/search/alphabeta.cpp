@@ -4,6 +4,7 @@
 
 #include "core/profile.h"
 #include "eval/evaluate.h"
+#include "search/busy.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/see.h"
@@ -299,6 +300,8 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   Move quiets[QUIETS_KEPT];
   int quiet_count = 0;
   int searched = 0;
+  BusyTable* const busy = depth >= BUSY_MIN_DEPTH ? engine->busy : nullptr;
+  DeferredMoves deferred;
   do {
     if (m == excluded) continue;
     const bool quiet = IsQuietMove(m);
@@ -309,6 +312,13 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
         !IsCastlingMove(m) && m != list->hash_move &&
         SEE(m, pos) < -(quiet ? profile.see_quiet_margin : profile.see_capture_margin) * depth)
       continue;
+    const uint64_t busy_key = busy != nullptr ? BusyKey(pos->poskey, m) : 0;
+    if (busy != nullptr && searched > 0 && !deferred.draining && deferred.count < DEFERRED_MAX &&
+        IsBusy(busy, busy_key)) {
+      Defer(&deferred, m);
+      ++stats->deferred_moves;
+      continue;
+    }
     SetMove(pos, m);
     // A futile quiet move is taken back unsearched (it was made only to see whether it
     // checks), so it counts as no node.
@@ -327,6 +337,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     const int32_t R = searched > 0 || !profile.lmr_formula
                           ? LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, false)
                           : 0;
+    if (busy != nullptr) MarkBusy(busy, busy_key);
     if (R > 0) {
       ++stats->lmr_reductions;
       v = -SearchZW(1 - beta, ply + 1, new_depth - R, engine);
@@ -337,6 +348,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     } else {
       v = -SearchZW(1 - beta, ply + 1, new_depth, engine);
     }
+    if (busy != nullptr) UnmarkBusy(busy, busy_key);
     UnsetMove(pos);
     ++searched;
     if (v >= beta) {
@@ -347,7 +359,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
       return beta;
     }
     if (quiet && quiet_count < QUIETS_KEPT) quiets[quiet_count++] = m;
-  } while ((m = PickMove(list)) != 0);
+  } while ((m = NextMove(list, &deferred)) != 0);
 
   if (plain) TTableStore(engine, ply, depth, BOUND_UPPER, beta - 1, NULL_MOVE);
   return beta - 1;
@@ -443,8 +455,16 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   bool first = true;
   Move quiets[QUIETS_KEPT];
   int quiet_count = 0;
+  BusyTable* const busy = depth >= BUSY_MIN_DEPTH ? engine->busy : nullptr;
+  DeferredMoves deferred;
   do {
     const bool quiet = IsQuietMove(m);
+    const uint64_t busy_key = busy != nullptr ? BusyKey(pos->poskey, m) : 0;
+    if (busy != nullptr && !first && !deferred.draining && deferred.count < DEFERRED_MAX && IsBusy(busy, busy_key)) {
+      Defer(&deferred, m);
+      ++stats->deferred_moves;
+      continue;
+    }
     ++stats->nodes;
     SetMove(pos, m);
     TTablePrefetch(&engine->ttable, pos->poskey);
@@ -453,6 +473,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
     if (singular > 0 && m == list->hash_move) extension = 1;
     const int new_depth = depth - 1 + extension;
+    if (busy != nullptr) MarkBusy(busy, busy_key);
     if (first) {
       v = -SearchPV(-beta, -alpha, ply + 1, new_depth, engine);
       first = false;
@@ -474,6 +495,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
         v = -SearchPV(-beta, -alpha, ply + 1, new_depth, engine);
       }
     }
+    if (busy != nullptr) UnmarkBusy(busy, busy_key);
     UnsetMove(pos);
     if (v > alpha) {
       if (v >= beta) {
@@ -488,7 +510,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
       best = m;
     }
     if (quiet && quiet_count < QUIETS_KEPT) quiets[quiet_count++] = m;
-  } while ((m = PickMove(list)) != 0);
+  } while ((m = NextMove(list, &deferred)) != 0);
 
   if (profile.history_ordering && best != NULL_MOVE && IsQuietMove(best)) {
     // A quiet best move of a PV node earns what a cutoff would (the moves before it lose).

@@ -66,9 +66,12 @@ void InitBenchKeys() {
   InitZobristKeys();
 }
 
-int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_t* nodes, int64_t* main_nodes) {
+int BenchPositionCount() { return static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]); }
+
+int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_t* nodes, int64_t* main_nodes,
+                             int64_t* position_ms) {
   int64_t total_ms = 0;
-  const int count = static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]);
+  const int count = BenchPositionCount();
   for (int i = 0; i < count; ++i) {
     const BenchPosition& p = POSITIONS[i];
     TTableClear(&engine->ttable);
@@ -92,6 +95,7 @@ int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_
     *nodes += searched;
     *main_nodes += engine->state.stats.nodes;
     total_ms += ms;
+    if (position_ms != nullptr) position_ms[i] += ms;
     if (out != nullptr)
       std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", i + 1,
                    count, p.depth + depth_offset, searched, ms, PerSecond(searched, ms), p.fen);

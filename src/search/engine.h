@@ -21,6 +21,7 @@ inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 10;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 class ThreadPool;
+struct BusyTable;
 
 struct SearchLimits {
   // Clock part: kept between searches when the engine's clock_persists is set.
@@ -91,6 +92,8 @@ struct Engine {
   ThreadPool* pool;
   // 0 for the engine of the front end, 1 .. threads - 1 for a helper.
   int32_t thread_index;
+  // The moves the threads are searching (busy.h), shared by them all; null alone.
+  BusyTable* busy;
   // The helpers' nodes, gathered at the check points of the main search: node limits count
   // every thread. Always 0 alone.
   int64_t helper_nodes;

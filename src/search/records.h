@@ -27,6 +27,8 @@ struct SearchStats : EvalCounters {
   int64_t lmr_reductions;
   int64_t lmr_fail_highs;
   int64_t pv_fail_highs;
+  // Moves put off because another thread was searching them (busy.h).
+  int64_t deferred_moves;
 };
 
 struct SearchPly {

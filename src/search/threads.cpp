@@ -12,6 +12,7 @@
 
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
+#include "search/busy.h"
 #include "search/root.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -27,6 +28,7 @@ struct Helper {
   std::atomic<int64_t> nodes{0};
   std::atomic<int32_t> filled{0};  // table entries this search's stores filled
   std::atomic<int32_t> depth{0};   // the iteration it searches, 0 when idle
+  std::atomic<int32_t> done{0};    // the deepest iteration it completed in this search
 
   // Written by the main thread before a start. The root list is copied here, not into the
   // helper's search state, which the helper clears itself on its own thread.
@@ -68,6 +70,8 @@ class ThreadPool {
   std::atomic<int32_t> main_depth{0};
   // A helper completed an iteration at the depth limit or deeper.
   std::atomic<bool> limit_reached{false};
+  // The moves being searched, for every thread of the pool and the main search.
+  std::unique_ptr<BusyTable> busy = std::make_unique<BusyTable>();
 };
 
 namespace {
@@ -130,6 +134,7 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
       h->depth.store(d, std::memory_order_relaxed);
       if (Iterate(e, d)) break;
       h->completed = d;
+      h->done.store(d, std::memory_order_relaxed);
       h->line = e->pv_lines[0];
       if (h->depth_limit > 0 && d >= h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
     }
@@ -188,6 +193,7 @@ void SetSearchThreads(Engine* engine, int threads) {
   }
   engine->threads = threads;
   engine->helper_nodes = 0;
+  engine->busy = nullptr;
   if (threads == 1) return;
 
   ThreadPool* pool = new ThreadPool;
@@ -200,6 +206,7 @@ void SetSearchThreads(Engine* engine, int threads) {
     e->profile = engine->profile;
     e->pool = pool;
     e->thread_index = i;
+    e->busy = pool->busy.get();
     e->threads = 1;
     e->multi_pv = 1;
     e->info_depth = 1;
@@ -208,6 +215,7 @@ void SetSearchThreads(Engine* engine, int threads) {
   }
   for (auto& h : pool->helpers) h->thread = std::thread(HelperLoop, pool, h.get(), pool->generation);
   engine->pool = pool;
+  engine->busy = pool->busy.get();
 }
 
 void ClearHelperHistories(Engine* engine) {
@@ -246,6 +254,7 @@ void StartHelpers(Engine* engine) {
     h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;
+    h->done.store(0, std::memory_order_relaxed);
     h->line.moves[0] = NULL_MOVE;
     h->nodes.store(0, std::memory_order_relaxed);
     h->filled.store(0, std::memory_order_relaxed);
@@ -253,6 +262,8 @@ void StartHelpers(Engine* engine) {
   pool->stop.store(false, std::memory_order_relaxed);
   pool->main_depth.store(0, std::memory_order_relaxed);
   pool->limit_reached.store(false, std::memory_order_relaxed);
+  // An aborted search leaves its marks behind.
+  ClearBusy(pool->busy.get());
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
     pool->running = static_cast<int>(pool->helpers.size());
@@ -294,6 +305,14 @@ void TakeDeeperHelperMove(Engine* engine, int depth) {
   engine->best_move = deepest->line.moves[0];
   engine->ponder_move = deepest->line.moves[1];
   ReportIteration(engine);
+}
+
+int HelperCompletedDepth(const Engine* engine) {
+  const ThreadPool* pool = engine->pool;
+  if (pool == nullptr || !pool->searching) return 0;
+  int deepest = 0;
+  for (const auto& h : pool->helpers) deepest = std::max(deepest, h->done.load(std::memory_order_relaxed));
+  return deepest;
 }
 
 void ThreadCheckPoint(Engine* engine, int ply) {

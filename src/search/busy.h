@@ -1,0 +1,71 @@
+// Moves that some thread is searching right now, shared by the threads of one search.
+//
+// Threads that search the same tree tend to walk into the same subtree at the same time and
+// do its work twice. A thread that finds a move of a node marked as busy searches the node's
+// other moves first and comes back to that one last, when the other thread's result is
+// likely in the transposition table. The marks are hints: a lost or stale mark only changes
+// the order of a node's moves, never a result, so slots are plain relaxed words without locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/types.h"
+#include "search/ordering.h"
+
+// Only nodes this deep are marked and tested: below, a subtree is cheaper than the marks.
+inline constexpr int BUSY_MIN_DEPTH = 3;
+// Moves of one node that may wait for the end of its list.
+inline constexpr int DEFERRED_MAX = 32;
+
+struct BusyTable {
+  static constexpr int SLOTS = 1 << 14;
+  std::atomic<uint64_t> slots[SLOTS];
+};
+
+// The mark of move m from the position with key poskey.
+inline uint64_t BusyKey(uint64_t poskey, Move m) {
+  return poskey ^ ((static_cast<uint64_t>(m) + 1) * 0x9E3779B97F4A7C15ull);
+}
+
+inline std::atomic<uint64_t>& BusySlot(BusyTable* table, uint64_t key) {
+  return table->slots[key & (BusyTable::SLOTS - 1)];
+}
+
+inline bool IsBusy(BusyTable* table, uint64_t key) {
+  return BusySlot(table, key).load(std::memory_order_relaxed) == key;
+}
+
+inline void MarkBusy(BusyTable* table, uint64_t key) { BusySlot(table, key).store(key, std::memory_order_relaxed); }
+
+// Clears the mark unless another search of the slot has taken it over meanwhile.
+inline void UnmarkBusy(BusyTable* table, uint64_t key) {
+  uint64_t expected = key;
+  BusySlot(table, key).compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+}
+
+inline void ClearBusy(BusyTable* table) {
+  for (auto& slot : table->slots) slot.store(0, std::memory_order_relaxed);
+}
+
+// A node's moves put off because another thread was searching them, searched after the rest.
+struct DeferredMoves {
+  Move moves[DEFERRED_MAX];
+  int count = 0;
+  int next = 0;
+  bool draining = false;  // the node's own list is used up: the deferred moves come now
+};
+
+// Callers test deferred.count < DEFERRED_MAX first; a move that finds no room is searched now.
+inline void Defer(DeferredMoves* deferred, Move m) { deferred->moves[deferred->count++] = m; }
+
+// The node's next move: its own list in its order first, then the deferred moves in the order
+// they were put off; 0 when both are used up.
+inline Move NextMove(MoveList* list, DeferredMoves* deferred) {
+  if (!deferred->draining) {
+    const Move m = PickMove(list);
+    if (m != 0) return m;
+    deferred->draining = true;
+  }
+  return deferred->next < deferred->count ? deferred->moves[deferred->next++] : 0;
+}
