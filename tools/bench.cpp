@@ -23,7 +23,8 @@ namespace {
 // over the rounds so that a change in the machine's load meets them all alike. The ratios are
 // to the first count's time in this same run.
 // The total ratio is weighted by the longest positions; the geometric mean of the positions'
-// own ratios (each summed over the rounds) weighs every position alike.
+// own ratios (each summed over the rounds) weighs every position alike, leaving out those
+// under 20 ms on the first count, whose whole-millisecond times are too coarse for a ratio.
 int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, int depth_offset, bool per_position) {
   const size_t positions = static_cast<size_t>(BenchPositionCount());
   std::vector<int64_t> ms(counts.size(), 0);
@@ -51,10 +52,14 @@ int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, i
   for (size_t k = 0; k < counts.size(); ++k) {
     const double ratio = static_cast<double>(ms[k]) / static_cast<double>(ms[0] > 0 ? ms[0] : 1);
     double log_sum = 0.0;
-    for (size_t i = 0; i < positions; ++i)
+    int counted = 0;
+    for (size_t i = 0; i < positions; ++i) {
+      if (position_ms[0][i] < 20 * rounds) continue;
       log_sum += std::log(static_cast<double>(std::max<int64_t>(position_ms[k][i], 1)) /
-                          static_cast<double>(std::max<int64_t>(position_ms[0][i], 1)));
-    const double geometric = std::exp(log_sum / static_cast<double>(positions));
+                          static_cast<double>(position_ms[0][i]));
+      ++counted;
+    }
+    const double geometric = counted > 0 ? std::exp(log_sum / counted) : 1.0;
     // The main thread's own nodes to the depths: its work, whatever the machine's load.
     const double work = static_cast<double>(main_nodes[k]) / static_cast<double>(main_nodes[0] > 0 ? main_nodes[0] : 1);
     std::printf(

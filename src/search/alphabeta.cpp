@@ -305,17 +305,18 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   do {
     if (m == excluded) continue;
     const bool quiet = IsQuietMove(m);
-    if (prune_quiets && quiet && searched > 0 && !IsKiller(node, m) &&
+    // A move put off for another thread passed these tests in its first turn.
+    if (prune_quiets && quiet && searched > 0 && !deferred.draining && !IsKiller(node, m) &&
         profile.lmp_depth != 0 && depth <= profile.lmp_depth && quiet_count >= lmp_count)
       continue;
-    if (prune_quiets && searched > 0 && depth <= profile.see_prune_depth && MovePromotion(m) == 0 &&
+    if (prune_quiets && searched > 0 && !deferred.draining && depth <= profile.see_prune_depth && MovePromotion(m) == 0 &&
         !IsCastlingMove(m) && m != list->hash_move &&
         SEE(m, pos) < -(quiet ? profile.see_quiet_margin : profile.see_capture_margin) * depth)
       continue;
     const uint64_t busy_key = busy != nullptr ? BusyKey(pos->poskey, m) : 0;
     if (busy != nullptr && searched > 0 && !deferred.draining && deferred.count < DEFERRED_MAX &&
         IsBusy(busy, busy_key)) {
-      Defer(&deferred, m);
+      Defer(&deferred, list, m);
       ++stats->deferred_moves;
       continue;
     }
@@ -461,7 +462,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     const bool quiet = IsQuietMove(m);
     const uint64_t busy_key = busy != nullptr ? BusyKey(pos->poskey, m) : 0;
     if (busy != nullptr && !first && !deferred.draining && deferred.count < DEFERRED_MAX && IsBusy(busy, busy_key)) {
-      Defer(&deferred, m);
+      Defer(&deferred, list, m);
       ++stats->deferred_moves;
       continue;
     }

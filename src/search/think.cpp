@@ -1,6 +1,5 @@
 #include "search/think.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "movegen/movelist.h"
@@ -219,9 +218,6 @@ int Think(Engine* engine) {
         ReportIteration(engine);
         if (d >= last) break;
         if (profile.time_manager && !SoftTimeLeft(engine, &manager, root->count)) break;
-        // A depth a helper already completed would repeat its work: the main search goes on
-        // past it, with that work in the table.
-        if (engine->multi_pv == 1) d = std::max(d, std::min(HelperCompletedDepth(engine), last - 1));
       }
     }
   } catch (const SearchAborted& abort) {

@@ -28,7 +28,6 @@ struct Helper {
   std::atomic<int64_t> nodes{0};
   std::atomic<int32_t> filled{0};  // table entries this search's stores filled
   std::atomic<int32_t> depth{0};   // the iteration it searches, 0 when idle
-  std::atomic<int32_t> done{0};    // the deepest iteration it completed in this search
 
   // Written by the main thread before a start. The root list is copied here, not into the
   // helper's search state, which the helper clears itself on its own thread.
@@ -134,7 +133,6 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
       h->depth.store(d, std::memory_order_relaxed);
       if (Iterate(e, d)) break;
       h->completed = d;
-      h->done.store(d, std::memory_order_relaxed);
       h->line = e->pv_lines[0];
       if (h->depth_limit > 0 && d >= h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
     }
@@ -254,7 +252,6 @@ void StartHelpers(Engine* engine) {
     h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;
-    h->done.store(0, std::memory_order_relaxed);
     h->line.moves[0] = NULL_MOVE;
     h->nodes.store(0, std::memory_order_relaxed);
     h->filled.store(0, std::memory_order_relaxed);
@@ -305,14 +302,6 @@ void TakeDeeperHelperMove(Engine* engine, int depth) {
   engine->best_move = deepest->line.moves[0];
   engine->ponder_move = deepest->line.moves[1];
   ReportIteration(engine);
-}
-
-int HelperCompletedDepth(const Engine* engine) {
-  const ThreadPool* pool = engine->pool;
-  if (pool == nullptr || !pool->searching) return 0;
-  int deepest = 0;
-  for (const auto& h : pool->helpers) deepest = std::max(deepest, h->done.load(std::memory_order_relaxed));
-  return deepest;
 }
 
 void ThreadCheckPoint(Engine* engine, int ply) {

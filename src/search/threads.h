@@ -32,9 +32,6 @@ void StopHelpers(Engine* engine);
 // reported lines are the main's.
 void TakeDeeperHelperMove(Engine* engine, int depth);
 
-// The deepest iteration a helper has completed in the current search; 0 with none.
-int HelperCompletedDepth(const Engine* engine);
-
 // The helpers' part of a check point: a helper publishes its node count and leaves its search
 // once the main search has stopped; the main search gathers the helpers' counts.
 void ThreadCheckPoint(Engine* engine, int ply);

@@ -15,45 +15,52 @@ constexpr const char* MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N
 
 BusyTable foreign_marks;  // large: static storage
 
-std::vector<Move> PickAll(Engine* engine, const std::vector<size_t>& defer_at) {
+struct Pick {
+  Move move;
+  int32_t ordinal;  // list.picked once the move is handed out
+  bool operator==(const Pick&) const = default;
+};
+
+// Every move of the root list through NextMove, putting off the picks at the places in defer_at.
+std::vector<Pick> PickAll(Engine* engine, const std::vector<size_t>& defer_at) {
   MoveList* list = &engine->state.plies[0].list;
   InitMoveList(list, engine->state.entries, &engine->pos);
   GenerateLegalMoves(list);
   for (MoveEntry* e = list->begin; e != list->end; ++e) e->score = 0;  // the stored order
   DeferredMoves deferred;
-  std::vector<Move> order;
+  std::vector<Pick> order;
   size_t k = 0;
   for (Move m; (m = NextMove(list, &deferred)) != 0; ++k) {
     bool later = false;
     for (size_t d : defer_at) later |= d == k;
     if (later && !deferred.draining) {
-      Defer(&deferred, m);
+      Defer(&deferred, list, m);
       continue;
     }
-    order.push_back(m);
+    order.push_back({m, list->picked});
   }
   EXPECT_EQ(NextMove(list, &deferred), 0u);
   return order;
 }
 
-// Deferred moves come once each, after the rest of the list and in the order put off.
-TEST(DeferredMoves, ComeAfterTheRestInTheirOrder) {
+// Deferred moves come once each, after the rest of the list and in the order put off, each
+// with the place in the list it had when first picked (its reduction depends on it).
+TEST(DeferredMoves, ComeAfterTheRestInTheirOrderWithTheirPlaces) {
   Engine* engine = EngineAt(MIDDLEGAME);
-  const std::vector<Move> plain = PickAll(engine, {});
+  const std::vector<Pick> plain = PickAll(engine, {});
   ASSERT_GT(plain.size(), 6u);
-  std::vector<Move> expected;
+  std::vector<Pick> expected;
   for (size_t k = 0; k < plain.size(); ++k)
     if (k != 1 && k != 4) expected.push_back(plain[k]);
   expected.push_back(plain[1]);
   expected.push_back(plain[4]);
-  const std::vector<Move> got = PickAll(engine, {1, 4});
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(PickAll(engine, {1, 4}), expected);
 }
 
 // Clearing a mark leaves alone the mark of another move that has taken its slot since.
 TEST(BusyMarks, ClearingLeavesAnotherMoveMark) {
   const uint64_t mine = BusyKey(0x1234567890ABCDEFull, 77);
-  const uint64_t other = mine + BusyTable::SLOTS;  // the same slot
+  const uint64_t other = mine ^ 1;  // the same slot
   ClearBusy(&foreign_marks);
   MarkBusy(&foreign_marks, mine);
   EXPECT_TRUE(IsBusy(&foreign_marks, mine));
