@@ -1,6 +1,6 @@
 // Fits the weights of the tapered evaluation to game results (the logistic method):
-//   build/tools/tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--l2 L]
-//                    [--threads N] [--limit N] [--k K] [--validate N]
+//   build/tools/tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--threads N]
+//                    [--limit N] [--k K] [--validate N]
 // DATA holds lines "<FEN>;<result>" (tools/datagen). Every position is traced once into the
 // counts of its weights (tools/tuner.h); then the scaling constant K is fitted to the weights
 // the engine has now (unless --k gives it), then the weights by Adam on the full data set.
@@ -8,7 +8,7 @@
 // --start reads the first weights from a file of that form instead of the compiled ones (with
 // --epochs 0 and --k: the loss of any weight set on any data). --validate N keeps the last Nth
 // of the positions (other games) out of the fit and reports the loss on them too, to show
-// whether the fit generalises; --l2 pulls every weight back towards its start.
+// whether the fit generalises.
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -38,7 +38,6 @@ struct Options {
   std::string start;
   int epochs = 2000;
   double rate = 1.0;
-  double l2 = 0;
   int validate = 0;
   int threads = 2;
   long long limit = 0;
@@ -196,8 +195,6 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
       opt->limit = std::atoll(argv[++i]);
     else if (a == "--k" && has_value)
       opt->k = std::atof(argv[++i]);
-    else if (a == "--l2" && has_value)
-      opt->l2 = std::atof(argv[++i]);
     else if (a == "--validate" && has_value)
       opt->validate = std::atoi(argv[++i]);
     else if (opt->data.empty() && a[0] != '-')
@@ -205,7 +202,7 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
     else
       return false;
   }
-  return !opt->data.empty() && opt->epochs >= 0 && opt->threads > 0 && opt->rate > 0 && opt->l2 >= 0 &&
+  return !opt->data.empty() && opt->epochs >= 0 && opt->threads > 0 && opt->rate > 0 &&
          opt->validate >= 0;
 }
 
@@ -219,7 +216,7 @@ int main(int argc, char** argv) {
   Options opt;
   if (!ParseArgs(argc, argv, &opt)) {
     std::fprintf(stderr,
-                 "usage: tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--l2 L] [--threads N] [--limit N] [--k K] "
+                 "usage: tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--threads N] [--limit N] [--k K] "
                  "[--validate N]\n");
     return 2;
   }
@@ -257,7 +254,6 @@ int main(int argc, char** argv) {
   tuner::AdamSettings adam;
   adam.epochs = opt.epochs;
   adam.rate = opt.rate;
-  adam.l2 = opt.l2;
   tuner::Fit(set, &w, k, adam, opt.threads, 100, [&](int epoch, double loss) {
     std::printf("epoch %5d  loss %.6f", epoch, loss);
     if (validating) std::printf("  held out %.6f", tuner::Loss(held_out, w, k, opt.threads));

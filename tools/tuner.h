@@ -242,9 +242,6 @@ struct AdamSettings {
   double beta1 = 0.9;
   double beta2 = 0.999;
   double final_rate_share = 0.1;  // the rate falls linearly to this share of itself
-  // Pull of each weight back to where it started, per square centipawn, so that a weight
-  // only a few positions count is not bent to fit them.
-  double l2 = 0;
 };
 
 // Fits the weights for fixed K by Adam on full-batch gradients. report(epoch, loss) is called
@@ -255,13 +252,12 @@ void Fit(const DataSet& set, Weights* w, double k, const AdamSettings& a, int th
   auto zeros = [](const std::vector<double>& v) { return std::vector<double>(v.size(), 0.0); };
   Weights m{zeros(w->mg), zeros(w->eg), zeros(w->danger)};
   Weights v = m;
-  const Weights start = *w;
   const double n = static_cast<double>(set.entries.size() ? set.entries.size() : 1);
-  auto step = [&](std::vector<double>& x, const std::vector<double>& x0, std::vector<double>& gm,
-                  std::vector<double>& gv, const std::vector<double>& g, double rate, double c1, double c2) {
+  auto step = [&](std::vector<double>& x, std::vector<double>& gm, std::vector<double>& gv,
+                  const std::vector<double>& g, double rate, double c1, double c2) {
     for (size_t i = 0; i < x.size(); ++i) {
       if (g[i] == 0 && gv[i] == 0) continue;  // a weight no position uses stays where it is
-      const double gi = g[i] / n + 2 * a.l2 * (x[i] - x0[i]);
+      const double gi = g[i] / n;
       gm[i] = a.beta1 * gm[i] + (1 - a.beta1) * gi;
       gv[i] = a.beta2 * gv[i] + (1 - a.beta2) * gi * gi;
       x[i] -= rate * (gm[i] / c1) / (std::sqrt(gv[i] / c2) + 1e-12);
@@ -273,9 +269,9 @@ void Fit(const DataSet& set, Weights* w, double k, const AdamSettings& a, int th
     const double progress = a.epochs > 1 ? (epoch - 1.0) / (a.epochs - 1.0) : 0.0;
     const double rate = a.rate * (1.0 - (1.0 - a.final_rate_share) * progress);
     const double c1 = 1 - std::pow(a.beta1, epoch), c2 = 1 - std::pow(a.beta2, epoch);
-    step(w->mg, start.mg, m.mg, v.mg, grad.mg, rate, c1, c2);
-    step(w->eg, start.eg, m.eg, v.eg, grad.eg, rate, c1, c2);
-    step(w->danger, start.danger, m.danger, v.danger, grad.danger, rate, c1, c2);
+    step(w->mg, m.mg, v.mg, grad.mg, rate, c1, c2);
+    step(w->eg, m.eg, v.eg, grad.eg, rate, c1, c2);
+    step(w->danger, m.danger, v.danger, grad.danger, rate, c1, c2);
     if (report_every > 0 && (epoch % report_every == 0 || epoch == a.epochs)) report(epoch, Loss(set, *w, k, threads));
   }
 }
