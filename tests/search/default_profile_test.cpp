@@ -88,7 +88,10 @@ TEST(DefaultProfile, LimitsAreObeyed) {
     engine->limits.nodes = 20000;
     engine->stopped = 0;
     ASSERT_EQ(Think(engine), 1);
-    EXPECT_LE(engine->state.stats.nodes, 20000 + 1);
+    // No node is entered past the limit; the quiescence node searching when it is reached
+    // still counts the captures it prunes, a few at most.
+    EXPECT_GE(engine->state.stats.nodes, 20000);
+    EXPECT_LE(engine->state.stats.nodes, 20000 + 32);
     EXPECT_TRUE(IsLegal(&engine->pos, engine->best_move));
   }
   {
