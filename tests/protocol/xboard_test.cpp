@@ -141,6 +141,15 @@ class XBoard : public ::testing::Test {
     return false;
   }
 
+  // quit sent during a search: the engine exits at once, without a move.
+  void ExpectQuitEndsTheSearchAtOnce() {
+    Send("quit");
+    bool found = false;
+    engine_.ReadUntil("move ", &found, 2000);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(engine_.Wait(2000), 0);
+  }
+
   EngineProcess engine_;
 };
 
@@ -596,11 +605,7 @@ TEST_F(XBoard, QuitDuringASearchExitsAtOnce) {
   StartGame("level 0 60 0");
   Send("go");
   ASSERT_TRUE(WaitForDepth(2));
-  Send("quit");
-  bool found = false;
-  engine_.ReadUntil("move ", &found, 2000);
-  EXPECT_FALSE(found);
-  EXPECT_EQ(engine_.Wait(2000), 0);
+  ExpectQuitEndsTheSearchAtOnce();
 }
 
 // cores sets the search threads (bad values are ignored silently); the engine's moves stay
@@ -618,11 +623,7 @@ TEST_F(XBoard, CoresRunsHelperThreads) {
   }
   Send("go");
   ASSERT_TRUE(WaitForDepth(2));
-  Send("quit");
-  bool found = false;
-  engine_.ReadUntil("move ", &found, 2000);
-  EXPECT_FALSE(found);
-  EXPECT_EQ(engine_.Wait(2000), 0);
+  ExpectQuitEndsTheSearchAtOnce();
 }
 
 TEST_F(XBoard, EndOfInputDuringAnalysisQuits) {

@@ -55,16 +55,22 @@ TEST(Strength, LevelsGrowWithTheRatingAndClampAtTheEnds) {
   EXPECT_EQ(StrengthForElo(STRENGTH_ELO_MAX + 500).nodes, last.nodes);
 }
 
+// One search at the lowest rating from fen; null when Think refused.
+static Engine* ThinkWeakest(const char* fen) {
+  Engine* engine = EngineAt(fen);
+  engine->strength.limit = 1;
+  engine->strength.elo = STRENGTH_ELO_MIN;
+  engine->stopped = 0;
+  return Think(engine) == 1 ? engine : nullptr;
+}
+
 // Through Think: the weakened search obeys its node limit, hands MultiPV back, varies its
 // move where moves are close and never passes up a free queen.
 TEST(Strength, WeakenedSearchVariesButKeepsMaterial) {
   std::set<Move> played;
   for (int run = 0; run < 12; ++run) {
-    Engine* engine = EngineAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    engine->strength.limit = 1;
-    engine->strength.elo = STRENGTH_ELO_MIN;
-    engine->stopped = 0;
-    ASSERT_EQ(Think(engine), 1);
+    Engine* engine = ThinkWeakest("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_NE(engine, nullptr);
     EXPECT_LE(engine->state.stats.nodes, StrengthForElo(STRENGTH_ELO_MIN).nodes + 1);
     EXPECT_EQ(engine->multi_pv, 1);
     played.insert(engine->best_move);
@@ -73,11 +79,8 @@ TEST(Strength, WeakenedSearchVariesButKeepsMaterial) {
 
   // Rxd5 takes an undefended queen; every other move is far outside the margin.
   for (int run = 0; run < 12; ++run) {
-    Engine* engine = EngineAt("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
-    engine->strength.limit = 1;
-    engine->strength.elo = STRENGTH_ELO_MIN;
-    engine->stopped = 0;
-    ASSERT_EQ(Think(engine), 1);
+    Engine* engine = ThinkWeakest("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
+    ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->best_move, FindMove(&engine->pos, "d2d5"));
   }
 }
