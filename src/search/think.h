@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "search/engine.h"
+#include "search/threads.h"
 
 // Thrown by AbortSearch once the board is back at the root; caught only in Think.
 // at_limit: the node limit ended the search (not stop, not the clock).
@@ -14,6 +15,9 @@ struct SearchAborted {
 // Nodes between two clock readings and input polls; a power of two so the test is a mask.
 // Small enough that fast time controls (budgets of a few tens of ms) are kept.
 inline constexpr int64_t CHECK_INTERVAL = 4096;
+// Nodes between two looks at the other threads, in between the check points: a thread that
+// has the depth asked for, or a stop, ends the others within a fraction of a millisecond.
+inline constexpr int64_t THREAD_CHECK_INTERVAL = 512;
 // Nodes between two progress reports.
 inline constexpr int64_t PROGRESS_INTERVAL = int64_t{1} << 21;
 
@@ -40,5 +44,10 @@ inline void NodeEntryCheck(Engine* engine, int ply) {
   const int64_t nodes = engine->state.stats.nodes;
   const int32_t limit = engine->limits.nodes;
   if (limit != 0 && nodes + engine->helper_nodes >= limit) AbortSearchAtNodeLimit(engine, ply);
-  if ((nodes & (CHECK_INTERVAL - 1)) == 0) CheckTime(engine, ply);
+  if ((nodes & (THREAD_CHECK_INTERVAL - 1)) == 0) {
+    if ((nodes & (CHECK_INTERVAL - 1)) == 0)
+      CheckTime(engine, ply);
+    else if (engine->pool != nullptr)
+      ThreadCheckPoint(engine, ply);
+  }
 }

@@ -27,7 +27,6 @@ struct Helper {
   // Published by the helper at its check points and at its end, read by the main thread.
   std::atomic<int64_t> nodes{0};
   std::atomic<int32_t> filled{0};  // table entries this search's stores filled
-  std::atomic<int32_t> depth{0};   // the iteration it searches, 0 when idle
 
   // Written by the main thread before a start. The root list is copied here, not into the
   // helper's search state, which the helper clears itself on its own thread.
@@ -65,8 +64,6 @@ class ThreadPool {
 
   // The main search has stopped: helpers read it at their check points.
   std::atomic<bool> stop{false};
-  // The main search's iteration, as of its last check point.
-  std::atomic<int32_t> main_depth{0};
   // A helper completed an iteration at the depth limit or deeper.
   std::atomic<bool> limit_reached{false};
   // The moves being searched, for every thread of the pool and the main search.
@@ -74,21 +71,6 @@ class ThreadPool {
 };
 
 namespace {
-
-// The next iteration of a helper, from depth d on: a depth that half the threads or more
-// already search (or search past) is skipped. Threads so spread over the main search's depth
-// and the next ones, and the deeper ones fill the table with entries that cut the others'
-// trees short; all on one depth would search one tree side by side.
-int NextDepth(const ThreadPool* pool, const Helper* self, int d) {
-  const int threads = static_cast<int>(pool->helpers.size()) + 1;
-  for (; d < 63; ++d) {
-    int there = pool->main_depth.load(std::memory_order_relaxed) >= d ? 1 : 0;
-    for (const auto& h : pool->helpers)
-      if (h.get() != self && h->depth.load(std::memory_order_relaxed) >= d) ++there;
-    if (2 * there < threads) break;
-  }
-  return d;
-}
 
 // The root position with only the part of its history that a search can read (the game so
 // far); the rest of the record is rewritten before it is read.
@@ -129,8 +111,9 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
   root->pinned = h->root_pinned;
 
   try {
-    for (int d = NextDepth(pool, h, 1); d <= h->last_depth; d = NextDepth(pool, h, d + 1)) {
-      h->depth.store(d, std::memory_order_relaxed);
+    // Every depth in turn, as the main search does: threads on one iteration split its moves
+    // through the busy table, and the first to complete it ends a search to that depth.
+    for (int d = 1; d <= h->last_depth; ++d) {
       if (Iterate(e, d)) break;
       h->completed = d;
       h->line = e->pv_lines[0];
@@ -139,7 +122,6 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
   } catch (const SearchAborted&) {
     // The main search stopped; the position is the root again.
   }
-  h->depth.store(0, std::memory_order_relaxed);
   h->nodes.store(e->state.stats.nodes, std::memory_order_relaxed);
   h->filled.store(e->ttable.used - h->used_at_start, std::memory_order_relaxed);
 }
@@ -257,7 +239,6 @@ void StartHelpers(Engine* engine) {
     h->filled.store(0, std::memory_order_relaxed);
   }
   pool->stop.store(false, std::memory_order_relaxed);
-  pool->main_depth.store(0, std::memory_order_relaxed);
   pool->limit_reached.store(false, std::memory_order_relaxed);
   // An aborted search leaves its marks behind.
   ClearBusy(pool->busy.get());
@@ -308,7 +289,6 @@ void ThreadCheckPoint(Engine* engine, int ply) {
   ThreadPool* pool = engine->pool;
   if (engine->thread_index == 0) {
     if (!pool->searching) return;
-    pool->main_depth.store(engine->state.iteration, std::memory_order_relaxed);
     int64_t nodes = 0;
     for (const auto& h : pool->helpers) nodes += h->nodes.load(std::memory_order_relaxed);
     engine->helper_nodes = nodes;

@@ -104,7 +104,8 @@ TEST_F(BusySearch, MarksOfItsOwnChangeNothing) {
 }
 
 // Every reply to every root move marked as another thread's: the replies after the first are
-// put off, the moves of the list and those put off are made and taken back in their turns, and
+// put off, and in nodes without a table move the first too, so some nodes have every move put
+// off; the moves of the list and those put off are made and taken back in their turns, and
 // the search ends at its root with a legal line.
 TEST_F(BusySearch, MovesPutOffLeaveTheSearchWhole) {
   engine = EngineAt(MIDDLEGAME);
