@@ -227,8 +227,14 @@ int Think(Engine* engine) {
     // The best line of the unfinished iteration beats the last finished one: it either
     // came first or replaced it by searching better.
     if (profile.time_manager && engine->pv_lines[0].moves[0] != NULL_MOVE) {
+      const Move reported = engine->best_move;
       engine->best_move = engine->pv_lines[0].moves[0];
       engine->ponder_move = engine->pv_lines[0].moves[1];
+      // The last line a GUI was shown must begin with the move it is given.
+      if (engine->best_move != reported) {
+        UpdateElapsed(engine);
+        ReportIteration(engine);
+      }
     }
   }
 

@@ -167,6 +167,33 @@ TEST(SearchE2E, NodeLimitEndsTheSearch) {
   EXPECT_FALSE(BestMove(lines).empty());
 }
 
+// A search cut short plays the best line of its unfinished iteration; when that line's move
+// is not the last one reported, it is reported before bestmove, so a GUI's last line starts
+// with the move played. Node limits make the searches repeatable; in the middle of the table
+// (Kiwipete near 100000 nodes) the unfinished iteration has changed its mind.
+TEST(SearchE2E, BestMoveStartsTheLastReportedLine) {
+  const char* const fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  Zarn zarn;
+  for (const char* fen : fens)
+    for (int nodes = 80000; nodes <= 120000; nodes += 6500) {
+      SCOPED_TRACE(std::string(fen) + " nodes " + std::to_string(nodes));
+      zarn.Send("ucinewgame");
+      zarn.Send(std::string("position fen ") + fen);
+      zarn.Send("go nodes " + std::to_string(nodes));
+      const std::vector<std::string> lines = zarn.Until("bestmove");
+      std::string first;
+      for (const std::string& l : lines) {
+        const size_t pv = l.find(" pv ");
+        if (StartsWith(l, "info ") && pv != std::string::npos) first = l.substr(pv + 4, l.find(' ', pv + 4) - pv - 4);
+      }
+      EXPECT_EQ(BestMove(lines), first);
+    }
+}
+
 TEST(SearchE2E, MoveTimeEndsNearItsTime) {
   Zarn zarn;
   zarn.Send("position startpos");
