@@ -314,8 +314,8 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
         SEE(m, pos) < -(quiet ? profile.see_quiet_margin : profile.see_capture_margin) * depth)
       continue;
     const uint64_t busy_key = busy != nullptr ? BusyKey(pos->poskey, m) : 0;
-    // A node without a table move was never searched or failed low: all its moves are likely
-    // to be searched, in whatever order, so even the first may wait for another thread.
+    // A node without a table move was never searched, or only failed low: all its moves are
+    // likely to be searched, in whatever order, so even the first may wait for another thread.
     if (busy != nullptr && (searched > 0 || list->hash_move == NULL_MOVE) && !deferred.draining &&
         deferred.count < DEFERRED_MAX && IsBusy(busy, busy_key)) {
       Defer(&deferred, list, m);
