@@ -1,8 +1,8 @@
 // The parallel search: helper threads search the same root, depth by depth, beside the main
-// search and share only the transposition table and the busy-move table (busy.h) with it. Each helper has an engine record of its own (position,
-// search state with its killers, PV lines, evaluation and pawn caches); the table's entries
-// are written and read without locks (ttable.h). Helpers neither print nor read input, and
-// stop when the main search stops.
+// search and share only the transposition table and the busy-move table (busy.h) with it.
+// Each helper has an engine record of its own (position, search state with its killers, PV
+// lines, evaluation and pawn caches); the table's entries are written and read without locks
+// (ttable.h). Helpers neither print nor read input, and stop when the main search stops.
 #pragma once
 
 #include <cstdint>
