@@ -75,6 +75,13 @@ std::string BestMove(const std::vector<std::string>& lines) {
   return rest.substr(0, rest.find(' '));
 }
 
+// The first move of an info line's principal variation; empty when the line has none.
+std::string FirstPvMove(const std::string& line) {
+  const size_t pv = line.find(" pv ");
+  if (pv == std::string::npos) return "";
+  return line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
+}
+
 int CountIf(const std::vector<std::string>& lines, const std::string& prefix, const std::string& part = "") {
   return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
     return StartsWith(l, prefix) && Contains(l, part);
@@ -101,9 +108,8 @@ TEST(SearchE2E, GoDepthReportsEachIterationAndOneLegalMove) {
   // Every score line carries a principal variation that starts with a legal move.
   for (const std::string& l : lines)
     if (StartsWith(l, "info score ")) {
-      const size_t pv = l.find(" pv ");
-      ASSERT_NE(pv, std::string::npos) << l;
-      EXPECT_EQ(legal.count(l.substr(pv + 4, l.find(' ', pv + 4) - pv - 4)), 1u) << l;
+      ASSERT_TRUE(Contains(l, " pv ")) << l;
+      EXPECT_EQ(legal.count(FirstPvMove(l)), 1u) << l;
     }
 }
 
@@ -186,10 +192,8 @@ TEST(SearchE2E, BestMoveStartsTheLastReportedLine) {
       zarn.Send("go nodes " + std::to_string(nodes));
       const std::vector<std::string> lines = zarn.Until("bestmove");
       std::string first;
-      for (const std::string& l : lines) {
-        const size_t pv = l.find(" pv ");
-        if (StartsWith(l, "info ") && pv != std::string::npos) first = l.substr(pv + 4, l.find(' ', pv + 4) - pv - 4);
-      }
+      for (const std::string& l : lines)
+        if (StartsWith(l, "info ") && Contains(l, " pv ")) first = FirstPvMove(l);
       EXPECT_EQ(BestMove(lines), first);
     }
 }
