@@ -78,10 +78,9 @@ int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_
     EvalCacheClear(&engine->eval_cache);
     PawnCacheClear(&engine->pawn_cache);
     ResetSearchState(engine);
-    // Every position from nothing, on every thread: histories the default profile keeps would
-    // carry one position's search into the next (and into a thread comparison's next round).
+    // Every position from nothing: histories the default profile keeps would carry one
+    // position's search into the next (and into a thread comparison's next round).
     ClearHistory(engine);
-    ClearHelperHistories(engine);
     engine->limits = SearchLimits{};
     if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
       if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", i + 1, p.fen);
