@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "board/attacks.h"
@@ -19,29 +20,57 @@
 
 namespace {
 
-// --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread count, the counts taking turns
-// over the rounds so that a change in the machine's load meets them all alike. The ratios are
-// to the first count's time in this same run.
+// --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread
+// count. Each count has an engine of its own, and the counts take turns position by position
+// (in the opposite order on every other position), so that the machine's speed, which can
+// drift by a third within seconds, meets them all alike. The ratios are to the first count's
+// time in this same run.
 // The total ratio is weighted by the longest positions; the geometric mean of the positions'
 // own ratios (each summed over the rounds) weighs every position alike, leaving out those
 // under 20 ms on the first count, whose whole-millisecond times are too coarse for a ratio.
-int CompareThreads(Engine* engine, const std::vector<int>& counts, int rounds, int depth_offset, bool per_position) {
+int CompareThreads(const Profile* profile, const std::vector<int>& counts, int rounds, int depth_offset,
+                   bool per_position) {
   const size_t positions = static_cast<size_t>(BenchPositionCount());
+  // Engines of their own, not the program's one (CreateEngine).
+  std::vector<std::unique_ptr<Engine>> engines;
+  for (const int n : counts) {
+    auto engine = std::make_unique<Engine>();
+    ResetEngine(engine.get());
+    engine->profile = profile;
+    AllocateTables(engine.get());
+    SetSearchThreads(engine.get(), n);
+    engines.push_back(std::move(engine));
+  }
   std::vector<int64_t> ms(counts.size(), 0);
   std::vector<int64_t> nodes(counts.size(), 0);
   std::vector<int64_t> main_nodes(counts.size(), 0);
   std::vector<std::vector<int64_t>> position_ms(counts.size(), std::vector<int64_t>(positions, 0));
-  for (int r = 0; r < rounds; ++r) {
-    for (size_t k = 0; k < counts.size(); ++k) {
-      SetSearchThreads(engine, counts[k]);
-      const int64_t t =
-          SearchBenchPositions(engine, depth_offset, nullptr, &nodes[k], &main_nodes[k], position_ms[k].data());
-      if (t < 0) return 1;
-      ms[k] += t;
-      std::printf("round %d threads %3d time %6lld ms\n", r + 1, counts[k], static_cast<long long>(t));
+  int status = 0;
+  for (int r = 0; r < rounds && status == 0; ++r) {
+    std::vector<int64_t> round_ms(counts.size(), 0);
+    for (size_t i = 0; i < positions && status == 0; ++i) {
+      for (size_t j = 0; j < counts.size(); ++j) {
+        const size_t k = i % 2 == 0 ? j : counts.size() - 1 - j;
+        const int64_t t = SearchBenchPosition(engines[k].get(), static_cast<int>(i), depth_offset, nullptr, &nodes[k],
+                                              &main_nodes[k]);
+        if (t < 0) {
+          status = 1;
+          break;
+        }
+        round_ms[k] += t;
+        position_ms[k][i] += t;
+      }
+    }
+    for (size_t k = 0; k < counts.size() && status == 0; ++k) {
+      ms[k] += round_ms[k];
+      std::printf("round %d threads %3d time %6lld ms\n", r + 1, counts[k], static_cast<long long>(round_ms[k]));
     }
   }
-  SetSearchThreads(engine, 1);
+  for (auto& engine : engines) {
+    SetSearchThreads(engine.get(), 1);
+    FreeTables(engine.get());
+  }
+  if (status != 0) return status;
   if (per_position) {
     for (size_t i = 0; i < positions; ++i) {
       std::printf("position %2zu ms", i + 1);
@@ -115,11 +144,5 @@ int main(int argc, char** argv) {
   const Profile* profile = reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
   if (counts.empty()) return RunBench(profile, stdout);
 
-  Engine* engine = CreateEngine();
-  ResetEngine(engine);
-  engine->profile = profile;
-  AllocateTables(engine);
-  const int status = CompareThreads(engine, counts, rounds, depth_offset, per_position);
-  FreeTables(engine);
-  return status;
+  return CompareThreads(profile, counts, rounds, depth_offset, per_position);
 }

@@ -68,40 +68,33 @@ void InitBenchKeys() {
 
 int BenchPositionCount() { return static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]); }
 
-int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_t* nodes, int64_t* main_nodes,
-                             int64_t* position_ms) {
-  int64_t total_ms = 0;
-  const int count = BenchPositionCount();
-  for (int i = 0; i < count; ++i) {
-    const BenchPosition& p = POSITIONS[i];
-    TTableClear(&engine->ttable);
-    EvalCacheClear(&engine->eval_cache);
-    PawnCacheClear(&engine->pawn_cache);
-    ResetSearchState(engine);
-    // Every position from nothing: histories the default profile keeps would carry one
-    // position's search into the next (and into a thread comparison's next round).
-    ClearHistory(engine);
-    engine->limits = SearchLimits{};
-    if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
-      if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", i + 1, p.fen);
-      return -1;
-    }
-    engine->limits.depth = p.depth + depth_offset;
-    engine->stopped = 0;
-    const int64_t start = ClockMs();
-    Think(engine);
-    const int64_t ms = ClockMs() - start;
-    const int64_t searched = SearchedNodes(engine);
-    *nodes += searched;
-    *main_nodes += engine->state.stats.nodes;
-    total_ms += ms;
-    if (position_ms != nullptr) position_ms[i] += ms;
-    if (out != nullptr)
-      std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", i + 1,
-                   count, p.depth + depth_offset, searched, ms, PerSecond(searched, ms), p.fen);
-  }
+int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* out, int64_t* nodes,
+                            int64_t* main_nodes) {
+  const BenchPosition& p = POSITIONS[index];
+  TTableClear(&engine->ttable);
+  EvalCacheClear(&engine->eval_cache);
+  PawnCacheClear(&engine->pawn_cache);
   ResetSearchState(engine);
-  return total_ms;
+  // Every position from nothing: histories the default profile keeps would carry one
+  // position's search into the next (and into a thread comparison's next round).
+  ClearHistory(engine);
+  engine->limits = SearchLimits{};
+  if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
+    if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", index + 1, p.fen);
+    return -1;
+  }
+  engine->limits.depth = p.depth + depth_offset;
+  engine->stopped = 0;
+  const int64_t start = ClockMs();
+  Think(engine);
+  const int64_t ms = ClockMs() - start;
+  const int64_t searched = SearchedNodes(engine);
+  *nodes += searched;
+  *main_nodes += engine->state.stats.nodes;
+  if (out != nullptr)
+    std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", index + 1,
+                 BenchPositionCount(), p.depth + depth_offset, searched, ms, PerSecond(searched, ms), p.fen);
+  return ms;
 }
 
 int RunBench(const Profile* profile, FILE* out) {
@@ -114,7 +107,12 @@ int RunBench(const Profile* profile, FILE* out) {
   AllocateTables(engine);
   int64_t total_nodes = 0;
   int64_t main_nodes = 0;
-  const int64_t total_ms = SearchBenchPositions(engine, 0, out, &total_nodes, &main_nodes);
+  int64_t total_ms = 0;
+  for (int i = 0; i < BenchPositionCount() && total_ms >= 0; ++i) {
+    const int64_t ms = SearchBenchPosition(engine, i, 0, out, &total_nodes, &main_nodes);
+    total_ms = ms < 0 ? -1 : total_ms + ms;
+  }
+  ResetSearchState(engine);
   FreeTables(engine);
   if (total_ms < 0) return 1;
   std::fprintf(out, "Total time %" PRId64 " ms\n", total_ms);

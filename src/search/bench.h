@@ -16,13 +16,12 @@ void InitBenchKeys();
 
 struct Engine;
 
-// Searches every bench position on engine, with its profile and thread count, depth_offset
-// plies deeper than the bench depths; a line per position to out unless it is null. Adds
-// every thread's nodes to *nodes and the main search's to *main_nodes, and each position's
-// time in ms to position_ms[i] unless it is null. Returns the time in ms, or -1 when a
-// position is refused.
-int64_t SearchBenchPositions(Engine* engine, int depth_offset, FILE* out, int64_t* nodes, int64_t* main_nodes,
-                             int64_t* position_ms = nullptr);
+// Searches bench position index (0 .. BenchPositionCount() - 1) on engine, from empty tables,
+// with its profile and thread count, depth_offset plies deeper than its bench depth; a line to
+// out unless it is null. Adds every thread's nodes to *nodes and the main search's to
+// *main_nodes. Returns the time in ms, or -1 when the position is refused.
+int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* out, int64_t* nodes,
+                            int64_t* main_nodes);
 
 // The number of bench positions.
 int BenchPositionCount();
