@@ -67,6 +67,20 @@ struct SearchState {
   // (a node handing over to the quiescence search at its own ply, a null move, the root
   // check after a move's last node), and each count is reported once.
   int64_t progress_nodes;
+  // Nodes below each root move in the iteration under way, summed over its aspiration passes
+  // (a re-search finds the failing move's subtree in the table, so one pass alone misleads).
+  struct RootSpent {
+    Move move;
+    int64_t nodes;
+  };
+  RootSpent root_spent[MAX_MOVES];
+  int32_t root_spent_count;
+  int32_t root_spent_depth;
+  int64_t iteration_start_nodes;
+  // Of the last completed iteration: the nodes below its best move, and its nodes in all (the
+  // time manager reads how much of the work the best move took).
+  int64_t best_move_nodes;
+  int64_t iteration_nodes;
 };
 
 struct PvLine {

@@ -83,6 +83,16 @@ void SortRootList(MoveList* list) {
   }
 }
 
+// Adds nodes to the root move's sum for this iteration; returns the sum.
+int64_t AddRootSpent(SearchState* state, Move move, int64_t nodes) {
+  for (int i = 0; i < state->root_spent_count; ++i) {
+    if (state->root_spent[i].move == move) return state->root_spent[i].nodes += nodes;
+  }
+  if (state->root_spent_count >= MAX_MOVES) return nodes;
+  state->root_spent[state->root_spent_count++] = {move, nodes};
+  return nodes;
+}
+
 }  // namespace
 
 int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_beta, int32_t* score_out) {
@@ -99,6 +109,11 @@ int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_be
   int32_t alpha = window_alpha;
   int32_t best = -MATE;
   MoveEntry* marked = nullptr;
+  if (state->root_spent_depth != d) {
+    state->root_spent_depth = d;
+    state->root_spent_count = 0;
+    state->iteration_start_nodes = stats->nodes;
+  }
   int64_t nodes_before = stats->nodes;
   int k = 0;
 
@@ -168,6 +183,7 @@ int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_be
         for (MoveEntry* other = list->begin; other != list->end; ++other)
           if (other->score == ROOT_BEST_SCORE) other->score = RootNodeScore(0);
         e->score = ROOT_BEST_SCORE;
+        AddRootSpent(state, move, stats->nodes - nodes_before);
         if (score_out != nullptr) *score_out = score;
         return 0;
       }
@@ -177,9 +193,13 @@ int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_be
     CheckTime(engine, 1);
     UnsetMove(pos);
     e->score = RootNodeScore(stats->nodes - nodes_before);
+    const int64_t spent = AddRootSpent(state, move, stats->nodes - nodes_before);
+    if (e == marked) state->best_move_nodes = spent;
     nodes_before = stats->nodes;
   }
 
+  if (marked == nullptr) state->best_move_nodes = 0;
+  state->iteration_nodes = stats->nodes - state->iteration_start_nodes;
   if (marked != nullptr) marked->score = ROOT_BEST_SCORE;
   if (score_out != nullptr) *score_out = marked != nullptr ? engine->pv_lines[0].score : window_alpha;
   return 0;

@@ -17,6 +17,8 @@ void InitSearch(Engine* engine) {
   state->iteration = 0;
   state->stats = SearchStats{};
   state->progress_nodes = 0;
+  state->best_move_nodes = state->iteration_nodes = 0;
+  state->root_spent_count = state->root_spent_depth = 0;
   state->root_material[WHITE] = engine->pos.material[WHITE];
   state->root_material[BLACK] = engine->pos.material[BLACK];
 }
@@ -69,6 +71,14 @@ bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
   if (manager->stable_iterations >= 4) scale -= 30;
   if (drop > 30) scale += 30;
   if (drop > 80) scale += 30;
+  // The more of the iteration's work went to the best move, the less an alternative is
+  // threatening it: from twice the time when it took none down to three quarters when it
+  // took all.
+  const SearchState& state = engine->state;
+  if (state.iteration_nodes > 0) {
+    const int64_t share = state.best_move_nodes * 100 / state.iteration_nodes;
+    scale = scale * (160 - share) * 125 / 10000;
+  }
   return int64_t{limits.elapsed} * 100 < int64_t{limits.soft_budget} * scale * 6 / 10;
 }
 

@@ -130,6 +130,30 @@ TEST(DefaultProfile, TimeLimitsKeepInsideTheClock) {
   }
 }
 
+// The time manager weighs the best move's share of the last iteration's nodes: the share
+// counts every aspiration pass of that iteration, and a move that wins a queen outright
+// takes most of the work.
+TEST(DefaultProfile, BestMoveShareOfTheIteration) {
+  const struct {
+    const char* fen;
+    int min_share;  // per cent
+  } cases[] = {
+      {"3qk3/8/8/8/8/8/3R4/3QK3 w - - 0 1", 50},  // Rxd8+ wins the queen
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Engine* engine = SearchDepth(c.fen, 9);
+    const SearchState& state = engine->state;
+    ASSERT_GT(state.iteration_nodes, 0);
+    EXPECT_GT(state.best_move_nodes, 0);
+    EXPECT_LE(state.best_move_nodes, state.iteration_nodes);
+    EXPECT_LE(state.iteration_nodes, state.stats.nodes);
+    EXPECT_GE(state.best_move_nodes * 100 / state.iteration_nodes, c.min_share);
+  }
+}
+
 // A search that inherits the histories plays the same legal, position-preserving game; a
 // new profile or game starts from none.
 TEST(DefaultProfile, HistoriesCarryOverUntilANewGame) {
