@@ -62,6 +62,9 @@ struct Profile {
   // Quiescence captures that leave the stand-pat score this far below alpha even after
   // winning the captured piece are skipped (0: off).
   int32_t qsearch_delta_margin;
+  // The quiescence search reads its own entries of the table (depth 0), stores its fail-lows
+  // and stand-pat scores too, and tries the table's capture first.
+  bool qsearch_table;
   // The histories carry over from one search to the next, halved, until a new game.
   bool keep_history;
   // ProbCut: at depth probcut_depth and more (0: off), a capture that wins enough material

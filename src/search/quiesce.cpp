@@ -12,12 +12,14 @@ namespace {
 
 // Outside check the list holds pushes and captures; keep the captures, en-passant captures
 // and queen promotions that do not lose the new queen, and discard the rest for PickMove.
-void ScoreQuiescenceMoves(MoveList* list) {
+void ScoreQuiescenceMoves(MoveList* list, Move first) {
   const Position* pos = list->pos;
   for (MoveEntry* e = list->begin; e != list->end; ++e) {
     const Move m = e->move;
     const int captured = MoveCaptured(m);
-    if (captured != 0) {
+    if (m == first && (captured != 0 || MovePromotion(m) == QUEEN)) {
+      e->score = SCORE_HASH_MOVE;
+    } else if (captured != 0) {
       const int moving = MoveMoving(m);
       e->score = moving == KING ? piece_value[captured] : piece_value[captured] - piece_value[moving];
     } else if (MoveTo(m) == pos->ep_square) {
@@ -46,9 +48,12 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
   InitMoveList(list, state->plies[ply - 1].list.end, pos);
   node->pv[ply] = NULL_MOVE;
 
-  // Depth 1 is asked for, so the depth-0 entries that this search stores never end a node.
+  // Without the profile's table use, depth 1 is asked for, so the depth-0 entries that this
+  // search stores never end a node.
+  const bool use_table = engine->profile->qsearch_table;
+  const int32_t alpha_in = alpha;
   int32_t v = alpha;
-  const int r = TTableQuery(engine, &v, beta, ply, 1);
+  const int r = TTableQuery(engine, &v, beta, ply, use_table ? 0 : 1);
   if (r == 2) {
     ++stats->tt_hits;
     return alpha;
@@ -74,7 +79,7 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
     if (stand_pat >= beta) return beta;
     if (stand_pat > alpha) alpha = stand_pat;
     GenerateQuiescenceMoves(list);
-    ScoreQuiescenceMoves(list);
+    ScoreQuiescenceMoves(list, use_table ? list->hash_move : NULL_MOVE);
   }
 
   int flag = BOUND_UPPER;
@@ -109,7 +114,12 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
     }
   }
 
-  if (!in_check) return alpha;
+  if (!in_check) {
+    // Every capture fell short: alpha is the node's score (stand pat or a capture's) when it
+    // rose, else a bound from above.
+    if (use_table) TTableStore(engine, ply, 0, alpha > alpha_in ? BOUND_EXACT : BOUND_UPPER, alpha, best);
+    return alpha;
+  }
   if (searched == 0) return ply - MATE;
   TTableStore(engine, ply, 1, flag, alpha, best);
   return alpha;
