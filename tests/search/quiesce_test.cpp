@@ -141,3 +141,51 @@ TEST(Quiesce, MatedAndLastPly) {
   EXPECT_EQ(Quiesce(-MATE, MATE, MAX_PLY - 1, NO_EVAL, engine), e);
   EXPECT_EQ(engine->state.stats.nodes, 0);
 }
+
+// The default profile's quiescence search keeps its results in the table, a score inside the
+// window or a fail-low alike, so a repeated search is answered there with the same value;
+// the designed one reads none of its own entries.
+TEST(Quiesce, DefaultProfileAnswersARepeatFromTheTable) {
+  // Captures both ways around e4/d5, none of them a check.
+  const char* fen = "r1bqkb1r/ppp2ppp/2n2n2/3pp3/3PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq - 0 5";
+  struct Window {
+    int32_t alpha, beta;
+  };
+  const Window windows[] = {{-MATE, MATE}, {-30, 30}, {400, 401}};
+  for (const Profile* profile : {&DEFAULT_PROFILE, &REFERENCE_PROFILE}) {
+    for (const Window& w : windows) {
+      SCOPED_TRACE(std::string(profile->name) + " " + std::to_string(w.alpha) + " " + std::to_string(w.beta));
+      Engine* engine = EngineAt(fen);
+      engine->profile = profile;
+      TTableClear(&engine->ttable);
+      PrepareNode(engine, 1);
+      const int32_t first = Quiesce(w.alpha, w.beta, 1, NO_EVAL, engine);
+      ASSERT_GT(engine->state.stats.qnodes, 0);
+      PrepareNode(engine, 1);
+      EXPECT_EQ(Quiesce(w.alpha, w.beta, 1, NO_EVAL, engine), first);
+      if (profile == &DEFAULT_PROFILE)
+        EXPECT_EQ(engine->state.stats.qnodes, 0);
+      else
+        EXPECT_GT(engine->state.stats.qnodes, 0);
+    }
+  }
+}
+
+// The table's capture goes first in the default profile, ahead of the victim order.
+TEST(Quiesce, DefaultProfileTriesTheTableCaptureFirst) {
+  for (const Profile* profile : {&DEFAULT_PROFILE, &REFERENCE_PROFILE}) {
+    SCOPED_TRACE(profile->name);
+    // The knight takes the queen (first by the victim) or the pawn (the table's move).
+    Engine* engine = EngineAt("4k3/8/3p1q2/8/4N3/8/8/4K3 w - - 0 1");
+    engine->profile = profile;
+    TTableClear(&engine->ttable);
+    PrepareNode(engine, 1);
+    // A lower bound below the window hands over its move without ending the node.
+    TTableStore(engine, 1, 0, BOUND_LOWER, -MATE_THRESHOLD, FindMove(&engine->pos, "e4d6"));
+    Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
+    int32_t pawn = 0, queen = 0;
+    ASSERT_TRUE(EntryScore(engine, 1, "e4d6", &pawn));
+    ASSERT_TRUE(EntryScore(engine, 1, "e4f6", &queen));
+    EXPECT_EQ(pawn > queen, profile == &DEFAULT_PROFILE) << pawn << " " << queen;
+  }
+}
