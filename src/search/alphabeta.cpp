@@ -90,26 +90,36 @@ inline void RewardQuietCutoff(SearchState* state, int ply, int side, Move m, int
 
 inline bool IsKiller(const SearchPly* node, Move m) { return m == node->killers[0] || m == node->killers[1]; }
 
+// What the singular extension test found about a node's table move.
+enum Singularity { SINGULAR_CUT = -1, SINGULAR_NONE = 0, SINGULAR_ALONE = 1, SINGULAR_FAR_ALONE = 2, SINGULAR_OVERRATED = 3 };
+
+// Double extensions a line may hold, so that extended lines still end.
+constexpr int DOUBLE_EXTENSIONS_MAX = 6;
+
 // Singular extension test at a node with a table move: searches the other moves at half
-// depth against a bound below the table's value. Returns 1 when the table move stands alone
-// (it is then searched one ply deeper), -1 when the others beat beta as well (the node
-// fails high at once), else 0. The node's list is set up again afterwards.
-int SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
+// depth against a bound below the table's value. The table move stands alone when they all
+// fall short of that bound (far alone when short by the profile's double margin too); when
+// they beat beta as well, the node fails high at once; when they do not fall short but the
+// table's bound beats beta, the table move is overrated as the one to extend. The node's list
+// is set up again afterwards.
+Singularity SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
   SearchPly* node = &engine->state.plies[ply];
   const Move hash_move = node->list.hash_move;
   int flags = 0, entry_depth = 0;
   int32_t value = 0;
-  if (!TTableEntry(engine, ply, &flags, &entry_depth, &value)) return 0;
-  if ((flags != BOUND_LOWER && flags != BOUND_EXACT) || entry_depth < depth - 3) return 0;
-  if (value <= -MATE_THRESHOLD || value >= MATE_THRESHOLD) return 0;
+  if (!TTableEntry(engine, ply, &flags, &entry_depth, &value)) return SINGULAR_NONE;
+  if ((flags != BOUND_LOWER && flags != BOUND_EXACT) || entry_depth < depth - 3) return SINGULAR_NONE;
+  if (value <= -MATE_THRESHOLD || value >= MATE_THRESHOLD) return SINGULAR_NONE;
   const int32_t singular_beta = value - 2 * depth;
   node->excluded = hash_move;
   const int32_t v = SearchZW(singular_beta, ply, (depth - 1) / 2, engine);
   node->excluded = NULL_MOVE;
   InitMoveList(&node->list, engine->state.plies[ply - 1].list.end, &engine->pos);
   node->list.hash_move = hash_move;
-  if (v < singular_beta) return 1;
-  return singular_beta >= beta ? -1 : 0;
+  const int32_t double_margin = engine->profile->double_extension_margin;
+  if (v < singular_beta) return double_margin != 0 && v < singular_beta - double_margin ? SINGULAR_FAR_ALONE : SINGULAR_ALONE;
+  if (singular_beta >= beta) return SINGULAR_CUT;
+  return value >= beta ? SINGULAR_OVERRATED : SINGULAR_NONE;
 }
 
 // ProbCut at a zero-window node: a capture whose exchange gains enough and which beats
@@ -211,6 +221,8 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   if (depth == 0) return Quiesce(beta - 1, beta, ply, NO_EVAL, engine);
+  // Until a move says otherwise, the line below this node holds its parent's doubles.
+  node->double_extensions = parent->double_extensions;
   if (profile.iir_depth != 0 && depth >= profile.iir_depth && node->list.hash_move == NULL_MOVE) --depth;
   const bool plain = excluded == NULL_MOVE;
 
@@ -275,11 +287,25 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
       ProbCut(engine, ply, depth, beta + profile.probcut_margin, eval))
     return beta;
 
-  int singular = 0;
+  // The table move's extension, from the singular test.
+  int hash_extension = 0;
   if (profile.singular_depth != 0 && plain && depth >= profile.singular_depth && node->list.hash_move != NULL_MOVE &&
       ply + depth < MAX_PLY - 4) {
-    singular = SingularTest(engine, ply, depth, beta);
-    if (singular < 0) return beta;
+    switch (SingularTest(engine, ply, depth, beta)) {
+      case SINGULAR_CUT:
+        return beta;
+      case SINGULAR_FAR_ALONE:
+        hash_extension = parent->double_extensions < DOUBLE_EXTENSIONS_MAX ? 2 : 1;
+        break;
+      case SINGULAR_ALONE:
+        hash_extension = 1;
+        break;
+      case SINGULAR_OVERRATED:
+        hash_extension = profile.negative_extension ? -1 : 0;
+        break;
+      case SINGULAR_NONE:
+        break;
+    }
   }
 
   // Step 4: the moves, late quiet ones reduced and searched again when they fail high.
@@ -335,7 +361,8 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     if (profile.continuation_history) NoteMove(state, ply, side, m);
     ApplyReducibleRule(engine, ply, m);
     int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
-    if (singular > 0 && m == list->hash_move) extension = 1;
+    if (hash_extension != 0 && m == list->hash_move) extension = hash_extension;
+    node->double_extensions = static_cast<uint8_t>(parent->double_extensions + (extension == 2));
     const int new_depth = depth - 1 + extension;
     const int32_t R = searched > 0 || !profile.lmr_formula
                           ? LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, false)
@@ -438,8 +465,10 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   if (profile.singular_depth != 0 && depth >= profile.singular_depth && list->hash_move != NULL_MOVE &&
       ply + depth < MAX_PLY - 4) {
     // A PV node is not cut on the others' bound: its exact score is wanted.
-    singular = SingularTest(engine, ply, depth, beta) > 0 ? 1 : 0;
+    const Singularity found = SingularTest(engine, ply, depth, beta);
+    singular = found == SINGULAR_ALONE || found == SINGULAR_FAR_ALONE ? 1 : 0;
   }
+  node->double_extensions = state->plies[ply - 1].double_extensions;
 
   // Step 3: the first move with the open window, the others with a zero window first.
   GenerateLegalMoves(list);
