@@ -46,6 +46,11 @@ struct Profile {
   // Quiet moves are also ordered and reduced by continuation histories: how the move fared
   // after the move one ply and two plies before it.
   bool continuation_history;
+  // Move ordering: a new killer moves the old first one to the second slot (instead of the
+  // designed slots, where the second only takes a move already in the first), and the quiet
+  // move that last refuted the previous move is tried after the killers.
+  bool killer_shift;
+  bool counter_moves;
   // Zero-window nodes at depth see_prune_depth and below (0: off) skip moves whose static
   // exchange loses more than see_quiet_margin (quiet) or see_capture_margin (captures) per
   // ply of depth, once a move has been searched.

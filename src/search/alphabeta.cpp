@@ -174,11 +174,19 @@ int32_t LateMoveReduction(Engine* engine, int ply, int side, int depth, int new_
 // Quiet moves of a node remembered for the history malus; later ones get none.
 constexpr int QUIETS_KEPT = 64;
 
-inline void UpdateKillers(SearchPly* node, Move m, int32_t score) {
-  if (score >= MATE_THRESHOLD)
+inline void UpdateKillers(Engine* engine, int ply, Move m, int32_t score) {
+  const Profile& profile = *engine->profile;
+  SearchPly* node = &engine->state.plies[ply];
+  if (score >= MATE_THRESHOLD) {
     UpdateKillerSlots(node->mate_killers, m);
-  else if (MoveCaptured(m) == 0)
-    UpdateKillerSlots(node->killers, m);
+  } else if (MoveCaptured(m) == 0) {
+    if (profile.killer_shift)
+      ShiftKillerSlots(node->killers, m);
+    else
+      UpdateKillerSlots(node->killers, m);
+    if (profile.counter_moves && IsQuietMove(m))
+      if (Move* slot = CounterSlot(&engine->state, ply)) *slot = m;
+  }
 }
 
 }  // namespace
@@ -312,7 +320,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   MoveList* list = &node->list;
   GenerateLegalMoves(list);
   if (profile.history_ordering)
-    ScoreMovesByHistory(state, ply, profile.continuation_history);
+    ScoreMovesByHistory(state, ply, profile.continuation_history, profile.counter_moves);
   else
     ScoreMoves(node);
   Move m = PickMove(list);
@@ -382,7 +390,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     UnsetMove(pos);
     ++searched;
     if (v >= beta) {
-      UpdateKillers(node, m, v);
+      UpdateKillers(engine, ply, m, v);
       if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
       if (plain) TTableStore(engine, ply, depth, BOUND_LOWER, beta, m);
       ++stats->zw_cutoffs;
@@ -473,7 +481,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   // Step 3: the first move with the open window, the others with a zero window first.
   GenerateLegalMoves(list);
   if (profile.history_ordering)
-    ScoreMovesByHistory(state, ply, profile.continuation_history);
+    ScoreMovesByHistory(state, ply, profile.continuation_history, profile.counter_moves);
   else
     ScoreMoves(node);
   Move m = PickMove(list);
@@ -531,7 +539,7 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     UnsetMove(pos);
     if (v > alpha) {
       if (v >= beta) {
-        UpdateKillers(node, m, v);
+        UpdateKillers(engine, ply, m, v);
         if (profile.history_ordering && quiet) RewardQuietCutoff(state, ply, side, m, depth, quiets, quiet_count, profile.continuation_history);
         TTableStore(engine, ply, depth, BOUND_LOWER, v, m);
         return beta;

@@ -49,7 +49,7 @@ void ScoreMoves(SearchPly* ply) {
   list->sort_limit = good + ((list->count - good) >> 3);
 }
 
-void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation) {
+void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation, bool counter) {
   SearchPly* ply = &state->plies[ply_index];
   constexpr int32_t PROMOTION_BAND = 1 << 28;
   constexpr int32_t GOOD_CAPTURE_BAND = 1 << 26;
@@ -60,6 +60,8 @@ void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation) {
   const Position* pos = list->pos;
   const int side = pos->side_to_move;
   const Move hash_move = list->hash_move;
+  const Move* counter_slot = counter ? CounterSlot(state, ply_index) : nullptr;
+  const Move counter_move = counter_slot != nullptr ? *counter_slot : NULL_MOVE;
   for (MoveEntry* e = list->begin; e != list->end; ++e) {
     const Move m = e->move;
     int32_t score;
@@ -69,6 +71,8 @@ void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation) {
       score = SCORE_MATE_KILLER;
     } else if (IsCastlingMove(m)) {
       score = KILLER_BAND - 1;
+    } else if (m == counter_move && m != ply->killers[0] && m != ply->killers[1]) {
+      score = KILLER_BAND - 2;
     } else if (MovePromotion(m) == QUEEN) {
       score = PROMOTION_BAND + piece_value[MoveCaptured(m)];
     } else if (MovePromotion(m) != 0) {

@@ -15,7 +15,8 @@ void ScoreMoves(SearchPly* ply);
 // The same with quiet moves ordered by the butterfly history, in bands: hash move, mate
 // killers, queen promotions, winning and equal captures, killers and castling, quiet moves,
 // losing captures, under-promotions. Every move is selected by its score.
-void ScoreMovesByHistory(SearchState* state, int ply, bool continuation);
+// With counter, the previous move's counter move comes right after the killers.
+void ScoreMovesByHistory(SearchState* state, int ply, bool continuation, bool counter = false);
 
 // A quiet move: no capture, no promotion, no castling (which has no single from-to pair).
 inline bool IsQuietMove(Move m) { return MoveCaptured(m) == 0 && MovePromotion(m) == 0 && !IsCastlingMove(m); }
@@ -68,4 +69,18 @@ inline void UpdateKillerSlots(Move* slots, Move m) {
     slots[1] = m;
   else
     slots[0] = m;
+}
+
+// Killer slots A, B as the two latest distinct killers: a new move goes to A, A's to B.
+inline void ShiftKillerSlots(Move* slots, Move m) {
+  if (slots[0] == m) return;
+  slots[1] = slots[0];
+  slots[0] = m;
+}
+
+// The counter-move slot for the move made from the ply before ply, null where there was none.
+inline Move* CounterSlot(SearchState* state, int ply) {
+  if (ply < 1) return nullptr;
+  const SearchPly& previous = state->plies[ply - 1];
+  return previous.move_piece < 0 ? nullptr : &state->history.counter[previous.move_piece][previous.move_to];
 }

@@ -56,6 +56,8 @@ struct MoveHistory {
   int32_t butterfly[2][64][64];
   // Continuation history: [piece, target of an earlier move][piece, target of this one].
   int32_t continuation[12][64][12][64];
+  // Counter moves: [piece, target of the previous move], the quiet move that last refuted it.
+  Move counter[12][64];
 };
 
 struct SearchState {

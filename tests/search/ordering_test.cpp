@@ -191,3 +191,50 @@ TEST(Ordering, KillerSlotUpdateRule) {
   UpdateKillerSlots(slots, 22);  // already in A: B receives it
   EXPECT_EQ(slots[1], 22u);
 }
+
+// The default profile's slots hold the two latest distinct killers, newest first.
+TEST(Ordering, KillerSlotShiftRule) {
+  Move slots[2] = {0, 0};
+  const Move updates[] = {11, 11, 22, 22, 33, 11};
+  const Move expected[][2] = {{11, 0}, {11, 0}, {22, 11}, {22, 11}, {33, 22}, {11, 33}};
+  for (int i = 0; i < 6; ++i) {
+    ShiftKillerSlots(slots, updates[i]);
+    EXPECT_EQ(slots[0], expected[i][0]) << i;
+    EXPECT_EQ(slots[1], expected[i][1]) << i;
+  }
+}
+
+// With counter moves, the quiet move that refuted the previous move comes right after the
+// killers and castling, ahead of every quiet move the histories favour; never twice as a killer.
+TEST(Ordering, CounterMoveFollowsTheKillers) {
+  Engine* engine = EngineAt(START_FEN);
+  SearchState* state = &engine->state;
+  // The previous move, as the continuation records keep it: a black knight to f6.
+  state->plies[0].move_piece = static_cast<int16_t>(BLACK * 6 + KNIGHT - 1);
+  state->plies[0].move_to = F6;
+  const Move counter = FindMove(&engine->pos, "e2e4");
+  const Move killer = FindMove(&engine->pos, "d2d4");
+  const Move favoured = FindMove(&engine->pos, "g1f3");
+  *CounterSlot(state, 1) = counter;
+  SearchPly* ply = &state->plies[1];
+  ply->killers[0] = killer;
+  state->history.butterfly[WHITE][MoveFrom(favoured)][MoveTo(favoured)] = HISTORY_LIMIT;
+  for (bool with_counter : {true, false}) {
+    SCOPED_TRACE(with_counter);
+    InitMoveList(&ply->list, state->entries, &engine->pos);
+    GenerateLegalMoves(&ply->list);
+    ScoreMovesByHistory(state, 1, false, with_counter);
+    const std::vector<Move> order = PickAll(&ply->list);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], killer);
+    EXPECT_EQ(order[1], with_counter ? counter : favoured);
+  }
+  // A counter move that is also a killer keeps its killer's place.
+  ply->killers[0] = counter;
+  InitMoveList(&ply->list, state->entries, &engine->pos);
+  GenerateLegalMoves(&ply->list);
+  ScoreMovesByHistory(state, 1, false, true);
+  const std::vector<Move> order = PickAll(&ply->list);
+  EXPECT_EQ(order[0], counter);
+  EXPECT_EQ(order[1], favoured);
+}
