@@ -43,6 +43,9 @@ struct Profile {
   int32_t lmr_base;
   int32_t lmr_divisor;
   int32_t lmr_history_divisor;
+  // Hundredths of a ply more for late quiet moves where the table move is a capture: the
+  // node's best is likely tactical, and a quiet alternative seldom beats it.
+  int32_t lmr_capture_hash;
   // Quiet moves are also ordered and reduced by continuation histories: how the move fared
   // after the move one ply and two plies before it.
   bool continuation_history;

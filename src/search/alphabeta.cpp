@@ -166,6 +166,7 @@ int32_t LateMoveReduction(Engine* engine, int ply, int side, int depth, int new_
   r100 += pv ? (improving ? -100 : -50) : (improving ? 0 : 100);
   r100 -= QuietHistory(state, ply, side, m, profile.continuation_history) * 100 / profile.lmr_history_divisor;
   if (IsKiller(node, m)) r100 -= 100;
+  if (node->list.hash_move != NULL_MOVE && MoveCaptured(node->list.hash_move) != 0) r100 += profile.lmr_capture_hash;
   int32_t R = r100 > 0 ? r100 / 100 : 0;
   if (R > new_depth - 1) R = new_depth - 1;
   return R;
