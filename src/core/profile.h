@@ -67,10 +67,8 @@ struct Profile {
   // bound no other move comes within 2 * depth of (searched at half depth) is searched one
   // ply deeper; when the others beat beta even so, the node is cut.
   int32_t singular_depth;
-  // At zero-window nodes: a table move that the others fall short of by this much more
-  // (0: off) is searched two plies deeper, at most six times on a line; one whose bound beats
-  // beta without standing alone is searched a ply shallower (negative_extension).
-  int32_t double_extension_margin;
+  // At zero-window nodes, a table move whose bound beats beta without standing alone is
+  // searched a ply shallower: the others come close, so it is not the one line to deepen.
   bool negative_extension;
   // Quiescence captures that leave the stand-pat score this far below alpha even after
   // winning the captured piece are skipped (0: off).

@@ -91,17 +91,13 @@ inline void RewardQuietCutoff(SearchState* state, int ply, int side, Move m, int
 inline bool IsKiller(const SearchPly* node, Move m) { return m == node->killers[0] || m == node->killers[1]; }
 
 // What the singular extension test found about a node's table move.
-enum Singularity { SINGULAR_CUT = -1, SINGULAR_NONE = 0, SINGULAR_ALONE = 1, SINGULAR_FAR_ALONE = 2, SINGULAR_OVERRATED = 3 };
-
-// Double extensions a line may hold, so that extended lines still end.
-constexpr int DOUBLE_EXTENSIONS_MAX = 6;
+enum Singularity { SINGULAR_CUT, SINGULAR_NONE, SINGULAR_ALONE, SINGULAR_OVERRATED };
 
 // Singular extension test at a node with a table move: searches the other moves at half
 // depth against a bound below the table's value. The table move stands alone when they all
-// fall short of that bound (far alone when short by the profile's double margin too); when
-// they beat beta as well, the node fails high at once; when they do not fall short but the
-// table's bound beats beta, the table move is overrated as the one to extend. The node's list
-// is set up again afterwards.
+// fall short of that bound; when they beat beta as well, the node fails high at once; when
+// they do not fall short but the table's bound beats beta, the table move is overrated as
+// the one to extend. The node's list is set up again afterwards.
 Singularity SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
   SearchPly* node = &engine->state.plies[ply];
   const Move hash_move = node->list.hash_move;
@@ -116,8 +112,7 @@ Singularity SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
   node->excluded = NULL_MOVE;
   InitMoveList(&node->list, engine->state.plies[ply - 1].list.end, &engine->pos);
   node->list.hash_move = hash_move;
-  const int32_t double_margin = engine->profile->double_extension_margin;
-  if (v < singular_beta) return double_margin != 0 && v < singular_beta - double_margin ? SINGULAR_FAR_ALONE : SINGULAR_ALONE;
+  if (v < singular_beta) return SINGULAR_ALONE;
   if (singular_beta >= beta) return SINGULAR_CUT;
   return value >= beta ? SINGULAR_OVERRATED : SINGULAR_NONE;
 }
@@ -230,8 +225,6 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   }
 
   if (depth == 0) return Quiesce(beta - 1, beta, ply, NO_EVAL, engine);
-  // Until a move says otherwise, the line below this node holds its parent's doubles.
-  node->double_extensions = parent->double_extensions;
   if (profile.iir_depth != 0 && depth >= profile.iir_depth && node->list.hash_move == NULL_MOVE) --depth;
   const bool plain = excluded == NULL_MOVE;
 
@@ -303,9 +296,6 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     switch (SingularTest(engine, ply, depth, beta)) {
       case SINGULAR_CUT:
         return beta;
-      case SINGULAR_FAR_ALONE:
-        hash_extension = parent->double_extensions < DOUBLE_EXTENSIONS_MAX ? 2 : 1;
-        break;
       case SINGULAR_ALONE:
         hash_extension = 1;
         break;
@@ -371,7 +361,6 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     ApplyReducibleRule(engine, ply, m);
     int extension = profile.check_extension && pos->in_check && ply + depth < MAX_PLY - 4 ? 1 : 0;
     if (hash_extension != 0 && m == list->hash_move) extension = hash_extension;
-    node->double_extensions = static_cast<uint8_t>(parent->double_extensions + (extension == 2));
     const int new_depth = depth - 1 + extension;
     const int32_t R = searched > 0 || !profile.lmr_formula
                           ? LateMoveReduction(engine, ply, side, depth, new_depth, m, improving, false)
@@ -474,10 +463,8 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   if (profile.singular_depth != 0 && depth >= profile.singular_depth && list->hash_move != NULL_MOVE &&
       ply + depth < MAX_PLY - 4) {
     // A PV node is not cut on the others' bound: its exact score is wanted.
-    const Singularity found = SingularTest(engine, ply, depth, beta);
-    singular = found == SINGULAR_ALONE || found == SINGULAR_FAR_ALONE ? 1 : 0;
+    singular = SingularTest(engine, ply, depth, beta) == SINGULAR_ALONE ? 1 : 0;
   }
-  node->double_extensions = state->plies[ply - 1].double_extensions;
 
   // Step 3: the first move with the open window, the others with a zero window first.
   GenerateLegalMoves(list);

@@ -45,8 +45,6 @@ struct SearchPly {
   Move mate_killers[2];
   // The move a singular-extension search leaves out, 0 otherwise.
   Move excluded;
-  // Double extensions on the line from the root up to the move made from this ply.
-  uint8_t double_extensions;
   MoveList list;
 };
 
