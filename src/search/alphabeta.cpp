@@ -170,6 +170,8 @@ int32_t LateMoveReduction(Engine* engine, int ply, int side, int depth, int new_
 // Quiet moves of a node remembered for the history malus; later ones get none.
 constexpr int QUIETS_KEPT = 64;
 
+// A cutoff's move becomes a killer of its ply (a mate killer when it mates), and a quiet one
+// the counter move to the move before it.
 inline void UpdateKillers(Engine* engine, int ply, Move m, int32_t score) {
   const Profile& profile = *engine->profile;
   SearchPly* node = &engine->state.plies[ply];

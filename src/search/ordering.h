@@ -13,10 +13,10 @@ inline constexpr int32_t SCORE_CASTLING = 30;
 // Scores every entry of the ply's generated list and sets its sort_limit.
 void ScoreMoves(SearchPly* ply);
 // The same with quiet moves ordered by the butterfly history, in bands: hash move, mate
-// killers, queen promotions, winning and equal captures, killers and castling, quiet moves,
-// losing captures, under-promotions. Every move is selected by its score.
-// With counter, the previous move's counter move comes right after the killers.
-void ScoreMovesByHistory(SearchState* state, int ply, bool continuation, bool counter = false);
+// killers, queen promotions, winning and equal captures, killers and castling (and with
+// counter, the previous move's counter move), quiet moves, losing captures,
+// under-promotions. Every move is selected by its score.
+void ScoreMovesByHistory(SearchState* state, int ply, bool continuation, bool counter);
 
 // A quiet move: no capture, no promotion, no castling (which has no single from-to pair).
 inline bool IsQuietMove(Move m) { return MoveCaptured(m) == 0 && MovePromotion(m) == 0 && !IsCastlingMove(m); }
