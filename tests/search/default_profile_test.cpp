@@ -5,11 +5,15 @@
 #include <string>
 
 #include "core/profile.h"
+#include "eval/evaluate.h"
+#include "search/alphabeta.h"
+#include "search/quiesce.h"
 #include "search/search_support.h"
 #include "search/think.h"
 
 using search_test::EngineAt;
 using search_test::FindMove;
+using search_test::PrepareRoot;
 using search_test::IsLegal;
 using search_test::SamePosition;
 
@@ -156,6 +160,32 @@ TEST(DefaultProfile, BestMoveShareOfTheIteration) {
 
 // A search that inherits the histories plays the same legal, position-preserving game; a
 // new profile or game starts from none.
+// A shallow node far below beta is given up only when the captures cannot lift it either:
+// here taking the queen gains far more than the margin, so a bound above the evaluation
+// but below the capture's value must still fail high; one above the capture's value fails
+// low at once.
+TEST(DefaultProfile, RazoringAsksTheCapturesFirst) {
+  const char* fen = "r3k2r/8/8/3q4/4P3/8/8/4K3 w - - 0 1";
+  Engine* engine = DefaultEngineAt(fen);
+  PrepareRoot(engine);
+  const int32_t eval = Evaluate(engine, -MATE, MATE);
+  const int32_t captures = Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
+  const int depth = 2;
+  ASSERT_LT(eval + DEFAULT_PROFILE.razor_margin * depth, captures - 50) << "the fixture needs a large capture";
+  struct Case {
+    int32_t beta;
+    bool fails_high;
+  };
+  for (const Case c : {Case{captures - 50, true}, Case{captures + 50, false}}) {
+    SCOPED_TRACE(c.beta);
+    engine = DefaultEngineAt(fen);
+    PrepareRoot(engine);
+    const int32_t v = SearchZW(c.beta, 1, depth, engine);
+    EXPECT_EQ(v >= c.beta, c.fails_high);
+    EXPECT_EQ(engine->state.stats.razor_prunes, c.fails_high ? 0 : 1);
+  }
+}
+
 TEST(DefaultProfile, HistoriesCarryOverUntilANewGame) {
   Engine* engine = SearchDepth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7);
   int64_t sum = 0;
