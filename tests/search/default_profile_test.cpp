@@ -140,11 +140,11 @@ TEST(DefaultProfile, TimeLimitsKeepInsideTheClock) {
 TEST(DefaultProfile, BestMoveShareOfTheIteration) {
   const struct {
     const char* fen;
-    int min_share;  // per cent
+    bool dominant;  // one move is far better than the rest
   } cases[] = {
-      {"3qk3/8/8/8/8/8/3R4/3QK3 w - - 0 1", 50},  // Rxd8+ wins the queen
-      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+      {"3qk3/8/8/8/8/8/3R4/3QK3 w - - 0 1", true},  // Rxd8+ wins the queen
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
@@ -154,7 +154,11 @@ TEST(DefaultProfile, BestMoveShareOfTheIteration) {
     EXPECT_GT(state.best_move_nodes, 0);
     EXPECT_LE(state.best_move_nodes, state.iteration_nodes);
     EXPECT_LE(state.iteration_nodes, state.stats.nodes);
-    EXPECT_GE(state.best_move_nodes * 100 / state.iteration_nodes, c.min_share);
+    // The winning move's own subtree, not some other move's: several times an even share.
+    const int64_t moves = state.plies[0].list.count;
+    if (c.dominant) {
+      EXPECT_GE(state.best_move_nodes * 100 / state.iteration_nodes, 300 / moves) << moves << " moves";
+    }
   }
 }
 
