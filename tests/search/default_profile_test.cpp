@@ -13,8 +13,8 @@
 
 using search_test::EngineAt;
 using search_test::FindMove;
-using search_test::PrepareRoot;
 using search_test::IsLegal;
+using search_test::PrepareRoot;
 using search_test::SamePosition;
 
 namespace {
@@ -162,8 +162,6 @@ TEST(DefaultProfile, BestMoveShareOfTheIteration) {
   }
 }
 
-// A search that inherits the histories plays the same legal, position-preserving game; a
-// new profile or game starts from none.
 // A shallow node far below beta is given up only when the captures cannot lift it either:
 // here taking the queen gains far more than the margin, so a bound above the evaluation
 // but below the capture's value must still fail high; one above the capture's value fails
@@ -190,6 +188,8 @@ TEST(DefaultProfile, RazoringAsksTheCapturesFirst) {
   }
 }
 
+// A search that inherits the histories plays the same legal, position-preserving game; a
+// new profile or game starts from none.
 TEST(DefaultProfile, HistoriesCarryOverUntilANewGame) {
   Engine* engine = SearchDepth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7);
   int64_t sum = 0;
