@@ -109,6 +109,8 @@ inline constexpr int32_t eval_weights[WEIGHT_COUNT] = {
     S(14, 13),
     // rook_seventh
     S(-21, 27),
+    // outpost
+    S(0, 0), S(0, 0),
     // tempo
     S(18, 9),
     // kd_attacker
