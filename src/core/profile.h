@@ -20,6 +20,11 @@ struct Profile {
   // rfp_margin per ply of depth returns at depth rfp_depth and below (0: off).
   int32_t rfp_depth;
   int32_t rfp_margin;
+  // Razoring: a zero-window node whose static evaluation falls short of beta by more than
+  // razor_margin per ply at depth razor_depth and below asks the quiescence search, and
+  // fails low when that confirms it (0: off).
+  int32_t razor_depth;
+  int32_t razor_margin;
   // The designed futility and razoring at depths 1 and 2, which hand the node to the
   // quiescence search.
   bool quiescence_futility;

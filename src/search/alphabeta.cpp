@@ -249,6 +249,20 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     return beta;
   }
 
+  // Far enough below beta, a shallow node fails low when the captures cannot lift it either.
+  if (profile.razor_depth != 0 && plain && eval != NO_EVAL && depth <= profile.razor_depth && beta < MATE_THRESHOLD &&
+      beta > -MATE_THRESHOLD && eval + profile.razor_margin * depth < beta) {
+    const Move hash_move = node->list.hash_move;
+    v = Quiesce(beta - 1, beta, ply, eval, engine);
+    if (v < beta) {
+      ++stats->razor_prunes;
+      return beta - 1;
+    }
+    // The quiescence search used the node's list; the moves come from a fresh one.
+    InitNodeList(engine, ply);
+    node->list.hash_move = hash_move;
+  }
+
   // Step 2: futility pruning and razoring, only below a quiet move that was not a check.
   if (profile.quiescence_futility && depth <= 2 && parent->reducible) {
     const int32_t e = Evaluate(engine, beta - 1, beta);

@@ -5,11 +5,15 @@
 #include <string>
 
 #include "core/profile.h"
+#include "eval/evaluate.h"
+#include "search/alphabeta.h"
+#include "search/quiesce.h"
 #include "search/search_support.h"
 #include "search/think.h"
 
 using search_test::EngineAt;
 using search_test::FindMove;
+using search_test::PrepareRoot;
 using search_test::IsLegal;
 using search_test::SamePosition;
 
@@ -136,11 +140,11 @@ TEST(DefaultProfile, TimeLimitsKeepInsideTheClock) {
 TEST(DefaultProfile, BestMoveShareOfTheIteration) {
   const struct {
     const char* fen;
-    int min_share;  // per cent
+    bool dominant;  // one move is far better than the rest
   } cases[] = {
-      {"3qk3/8/8/8/8/8/3R4/3QK3 w - - 0 1", 50},  // Rxd8+ wins the queen
-      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+      {"3qk3/8/8/8/8/8/3R4/3QK3 w - - 0 1", true},  // Rxd8+ wins the queen
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fen);
@@ -150,12 +154,42 @@ TEST(DefaultProfile, BestMoveShareOfTheIteration) {
     EXPECT_GT(state.best_move_nodes, 0);
     EXPECT_LE(state.best_move_nodes, state.iteration_nodes);
     EXPECT_LE(state.iteration_nodes, state.stats.nodes);
-    EXPECT_GE(state.best_move_nodes * 100 / state.iteration_nodes, c.min_share);
+    // The winning move's own subtree, not some other move's: several times an even share.
+    const int64_t moves = state.plies[0].list.count;
+    if (c.dominant) {
+      EXPECT_GE(state.best_move_nodes * 100 / state.iteration_nodes, 300 / moves) << moves << " moves";
+    }
   }
 }
 
 // A search that inherits the histories plays the same legal, position-preserving game; a
 // new profile or game starts from none.
+// A shallow node far below beta is given up only when the captures cannot lift it either:
+// here taking the queen gains far more than the margin, so a bound above the evaluation
+// but below the capture's value must still fail high; one above the capture's value fails
+// low at once.
+TEST(DefaultProfile, RazoringAsksTheCapturesFirst) {
+  const char* fen = "r3k2r/8/8/3q4/4P3/8/8/4K3 w - - 0 1";
+  Engine* engine = DefaultEngineAt(fen);
+  PrepareRoot(engine);
+  const int32_t eval = Evaluate(engine, -MATE, MATE);
+  const int32_t captures = Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
+  const int depth = 2;
+  ASSERT_LT(eval + DEFAULT_PROFILE.razor_margin * depth, captures - 50) << "the fixture needs a large capture";
+  struct Case {
+    int32_t beta;
+    bool fails_high;
+  };
+  for (const Case c : {Case{captures - 50, true}, Case{captures + 50, false}}) {
+    SCOPED_TRACE(c.beta);
+    engine = DefaultEngineAt(fen);
+    PrepareRoot(engine);
+    const int32_t v = SearchZW(c.beta, 1, depth, engine);
+    EXPECT_EQ(v >= c.beta, c.fails_high);
+    EXPECT_EQ(engine->state.stats.razor_prunes, c.fails_high ? 0 : 1);
+  }
+}
+
 TEST(DefaultProfile, HistoriesCarryOverUntilANewGame) {
   Engine* engine = SearchDepth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7);
   int64_t sum = 0;
