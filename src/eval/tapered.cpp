@@ -180,6 +180,14 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
   Bitboard attacks = 0;
   int attackers = 0;
   int hits = 0;
+  // A minor piece there can be driven off by nothing cheaper than a piece: squares of the
+  // enemy half that an own pawn defends and no enemy pawn reaches as it advances.
+  Bitboard outposts = 0;
+  if constexpr (TYPE == KNIGHT || TYPE == BISHOP) {
+    constexpr Bitboard RANKS_4_TO_6 = C == WHITE ? 0x0000FFFFFF000000ull : 0x000000FFFFFF0000ull;
+    const Bitboard enemy = pos->pieces[THEM][PAWN];
+    outposts = RANKS_4_TO_6 & PawnAttacks<C>(pos->pieces[C][PAWN]) & ~PawnAttacks<THEM>(enemy | FrontSpan<THEM>(enemy));
+  }
   for (Bitboard b = pos->pieces[C][TYPE]; b;) {
     const int s = PopFirstSquare(b);
     Bitboard a;
@@ -193,6 +201,8 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
       a = QueenAttacks(s, occ);
     sum.template Piece<C, TYPE>(s);
     sum.template Add<C>(MobilityBlock(TYPE) + CountSquares(a & mobility_area));
+    if constexpr (TYPE == KNIGHT || TYPE == BISHOP)
+      if (SquareBit(s) & outposts) sum.template Add<C>(W(W_OUTPOST, TYPE == KNIGHT ? 0 : 1));
     attacks |= a;
     if (a & zone) {
       ++attackers;
