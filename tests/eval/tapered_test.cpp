@@ -172,11 +172,12 @@ TEST_F(TaperedTest, TermCounts) {
       {"4k3/7p/8/8/8/8/8/N3K3 w - - 0 1", W(W_MOBILITY_KNIGHT, 2), 1},
       {"4k3/7p/8/p7/2p5/8/8/N3K3 w - - 0 1", W(W_MOBILITY_KNIGHT, 1), 1},
       // d5 defended by e4: an outpost while no black c- or e-pawn can come to attack it (the e6
-      // pawn attacks it now, the c7 pawn can advance to c6), nor off the enemy half or undefended.
+      // pawn attacks it now, the c7 pawn can advance to c6); not on the third rank, nor without
+      // a defending pawn.
       {"4k3/8/8/3N4/4P3/8/8/4K3 w - - 0 1", W(W_OUTPOST, 0), 1},
       {"4k3/8/4p3/3N4/4P3/8/8/4K3 w - - 0 1", W(W_OUTPOST, 0), 0},
       {"4k3/2p5/8/3N4/4P3/8/8/4K3 w - - 0 1", W(W_OUTPOST, 0), 0},
-      {"4k3/8/8/8/4P3/8/3N4/4K3 w - - 0 1", W(W_OUTPOST, 0), 0},
+      {"4k3/8/8/8/8/3N4/4P3/4K3 w - - 0 1", W(W_OUTPOST, 0), 0},
       {"4k3/8/8/3N4/8/8/8/4K3 w - - 0 1", W(W_OUTPOST, 0), 0},
       // Black's own: d4 held by e5; a white pawn that has passed it can no longer attack it.
       {"4k3/8/8/2P1p3/3b4/8/8/4K3 w - - 0 1", W(W_OUTPOST, 1), -1},
