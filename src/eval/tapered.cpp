@@ -180,8 +180,8 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
   Bitboard attacks = 0;
   int attackers = 0;
   int hits = 0;
-  // A minor piece there can be driven off by nothing cheaper than a piece: squares of the
-  // enemy half that an own pawn defends and no enemy pawn reaches as it advances.
+  // A minor piece there can be driven off by nothing cheaper than a piece: squares of ranks
+  // 4 to 6 that an own pawn defends and no enemy pawn reaches as it advances.
   Bitboard outposts = 0;
   if constexpr (TYPE == KNIGHT || TYPE == BISHOP) {
     constexpr Bitboard RANKS_4_TO_6 = C == WHITE ? 0x0000FFFFFF000000ull : 0x000000FFFFFF0000ull;

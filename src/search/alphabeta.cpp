@@ -54,6 +54,12 @@ inline void InitNodeList(Engine* engine, int ply) {
   InitMoveList(&plies[ply].list, plies[ply - 1].list.end, &engine->pos);
 }
 
+// The node's list set up again after a search that used it, with the table move it had.
+inline void RestartNodeList(Engine* engine, int ply, Move hash_move) {
+  InitNodeList(engine, ply);
+  engine->state.plies[ply].list.hash_move = hash_move;
+}
+
 // Set right after the move from ply is made: checks and captures that restore the root's
 // material balance are neither reduced nor pruned below.
 inline void ApplyReducibleRule(Engine* engine, int ply, Move m) {
@@ -110,8 +116,7 @@ Singularity SingularTest(Engine* engine, int ply, int depth, int32_t beta) {
   node->excluded = hash_move;
   const int32_t v = SearchZW(singular_beta, ply, (depth - 1) / 2, engine);
   node->excluded = NULL_MOVE;
-  InitMoveList(&node->list, engine->state.plies[ply - 1].list.end, &engine->pos);
-  node->list.hash_move = hash_move;
+  RestartNodeList(engine, ply, hash_move);
   if (v < singular_beta) return SINGULAR_ALONE;
   if (singular_beta >= beta) return SINGULAR_CUT;
   return value >= beta ? SINGULAR_OVERRATED : SINGULAR_NONE;
@@ -142,8 +147,7 @@ bool ProbCut(Engine* engine, int ply, int depth, int32_t probe_beta, int32_t eva
       cut = true;
     }
   }
-  InitMoveList(list, engine->state.plies[ply - 1].list.end, pos);
-  list->hash_move = hash_move;
+  RestartNodeList(engine, ply, hash_move);
   return cut;
 }
 
@@ -258,9 +262,7 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
       ++stats->razor_prunes;
       return beta - 1;
     }
-    // The quiescence search used the node's list; the moves come from a fresh one.
-    InitNodeList(engine, ply);
-    node->list.hash_move = hash_move;
+    RestartNodeList(engine, ply, hash_move);
   }
 
   // Step 2: futility pruning and razoring, only below a quiet move that was not a check.
