@@ -41,6 +41,11 @@ template <int C>
 constexpr Bitboard PawnAttacks(Bitboard p) {
   return C == WHITE ? ((p & ~FILE_H) << 9) | ((p & ~FILE_A) << 7) : ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
 }
+// The square of b nearest side C's first rank.
+template <int C>
+inline int NearestToOwnSide(Bitboard b) {
+  return C == WHITE ? FindFirstSquare(b) : FindLastSquare(b);
+}
 // The table folds the board onto the a-d files: one value serves a square and its mirror.
 template <int C>
 constexpr int PstIndex(int type, int s) {
@@ -255,6 +260,24 @@ void KingDanger(const Position* pos, const AttackMaps& m, Sum& sum) {
   sum.template Danger<K>(W(W_KD_BIAS), 1);
 }
 
+// The pawns in front of a king, file by file over the three files around it (kept off the
+// edge, so that a corner king still counts three): the own pawn nearest the king from its
+// rank up shields it, the enemy pawn nearest it is the storm about to open a file.
+template <int K, class Sum>
+void KingShelter(const Position* pos, Sum& sum) {
+  constexpr int A = K ^ 1;
+  const int k = pos->king_square[K];
+  const int centre = FileOf(k) < 1 ? 1 : FileOf(k) > 6 ? 6 : FileOf(k);
+  const Bitboard ahead = K == WHITE ? ~Bitboard{0} << (8 * RankOf(k)) : ~Bitboard{0} >> (8 * (7 - RankOf(k)));
+  for (int f = centre - 1; f <= centre + 1; ++f) {
+    const Bitboard file = (FILE_A << f) & ahead;
+    const Bitboard own = pos->pieces[K][PAWN] & file;
+    const Bitboard enemy = pos->pieces[A][PAWN] & file;
+    sum.template Add<K>(W(W_KING_SHELTER, own ? RelativeRank<K>(NearestToOwnSide<K>(own)) : 0));
+    sum.template Add<K>(W(W_KING_STORM, enemy ? RelativeRank<K>(NearestToOwnSide<K>(enemy)) : 0));
+  }
+}
+
 // Pieces of side V that side A attacks with a pawn, or with a lesser or equal piece where the
 // victim is worth more or stands undefended.
 template <int A, class Sum>
@@ -376,6 +399,8 @@ int32_t PieceTermsAndBlend(const Position* pos, const PawnInfo& info, Sum& sum, 
 
   KingDanger<WHITE>(pos, m, sum);
   KingDanger<BLACK>(pos, m, sum);
+  KingShelter<WHITE>(pos, sum);
+  KingShelter<BLACK>(pos, sum);
   Threats<WHITE>(pos, m, sum);
   Threats<BLACK>(pos, m, sum);
   PassedPawns<WHITE>(pos, info, m, sum);

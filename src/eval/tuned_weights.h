@@ -111,6 +111,10 @@ inline constexpr int32_t eval_weights[WEIGHT_COUNT] = {
     S(-8, 21),
     // outpost
     S(20, 16), S(24, 3),
+    // king_shelter
+    S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0),
+    // king_storm
+    S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0),
     // tempo
     S(18, 8),
     // kd_attacker
