@@ -206,8 +206,15 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
       a = QueenAttacks(s, occ);
     sum.template Piece<C, TYPE>(s);
     sum.template Add<C>(MobilityBlock(TYPE) + CountSquares(a & mobility_area));
-    if constexpr (TYPE == KNIGHT || TYPE == BISHOP)
+    if constexpr (TYPE == KNIGHT || TYPE == BISHOP) {
       if (SquareBit(s) & outposts) sum.template Add<C>(W(W_OUTPOST, TYPE == KNIGHT ? 0 : 1));
+      if (Forward<C>(SquareBit(s)) & (pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]))
+        sum.template Add<C>(W(W_MINOR_BEHIND_PAWN));
+    }
+    // Own pawns on the bishop's colour block it and leave the other colour's squares weak.
+    if constexpr (TYPE == BISHOP)
+      if (const int n = CountSquares(pos->pieces[C][PAWN] & (SquareBit(s) & LIGHT_SQUARES ? LIGHT_SQUARES : ~LIGHT_SQUARES)))
+        sum.template Add<C>(W(W_BISHOP_PAWNS), n);
     attacks |= a;
     if (a & zone) {
       ++attackers;
@@ -296,6 +303,14 @@ void Threats(const Position* pos, const AttackMaps& m, Sum& sum) {
     for (int t = PAWN; t <= QUEEN; ++t)
       if (const int n = CountSquares(victims[t] & by_minor & (t >= ROOK ? ~Bitboard{0} : undefended)))
         sum.template Add<A>(W(W_THREAT_BY_MINOR, t - 1), n);
+  // A pawn that can step forward to a square where no enemy pawn takes it and the enemy does
+  // not hold it unopposed, and from there attack a piece.
+  constexpr Bitboard THIRD = A == WHITE ? RANK_1 << 16 : RANK_8 >> 16;
+  const Bitboard empty = ~pos->occupied;
+  Bitboard push = Forward<A>(pos->pieces[A][PAWN]) & empty;
+  push |= Forward<A>(push & THIRD) & empty;
+  push &= ~m.by[V][PAWN] & (m.all[A] | ~m.all[V]);
+  if (const int n = CountSquares(PawnAttacks<A>(push) & pieces)) sum.template Add<A>(W(W_THREAT_BY_PUSH), n);
   const Bitboard rook_targets = (victims[QUEEN] | (victims[0] & undefended)) & ~victims[KING];
   if (rook_targets & m.by[A][ROOK])
     for (int t = PAWN; t <= QUEEN; ++t)

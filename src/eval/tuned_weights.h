@@ -115,6 +115,12 @@ inline constexpr int32_t eval_weights[WEIGHT_COUNT] = {
     S(-19, 4), S(18, -6), S(10, -4), S(1, -5), S(-5, -1), S(-18, 14), S(-43, 46), S(0, 0),
     // king_storm
     S(-6, -11), S(-41, 98), S(-32, 13), S(-3, 1), S(0, -4), S(7, -9), S(1, -8), S(0, 0),
+    // bishop_pawns
+    S(0, 0),
+    // minor_behind_pawn
+    S(0, 0),
+    // threat_by_push
+    S(0, 0),
     // tempo
     S(17, 8),
     // kd_attacker

@@ -199,6 +199,17 @@ TEST_F(TaperedTest, TermCounts) {
       // Black's g4 storms White's king from White's fourth rank and shields its own from its fifth.
       {"6k1/8/8/8/6p1/8/8/6K1 w - - 0 1", W(W_KING_STORM, 3), 1},
       {"6k1/8/8/8/6p1/8/8/6K1 w - - 0 1", W(W_KING_SHELTER, 4), -1},
+      // The c1 bishop shares its dark squares with d2, not with e2.
+      {"4k3/8/8/8/8/8/3PP3/2B1K3 w - - 0 1", W(W_BISHOP_PAWNS), 1},
+      // A pawn of either side right in front of a knight.
+      {"4k3/8/8/8/3P4/3N4/8/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 1},
+      {"4k3/8/8/8/3p4/3N4/8/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 1},
+      {"4k3/8/8/8/8/3N4/3P4/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 0},
+      // d3-d4 would attack the c5 knight; not with the e5 pawn taking on d4; d2-d4 in one
+      // step passes d3, which the knight holds, and still counts.
+      {"4k3/8/8/2n5/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
+      {"4k3/8/8/2n1p3/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 0},
+      {"4k3/8/8/2n5/8/8/3P4/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_TEMPO), 1},
       {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", W(W_TEMPO), -1},
   };
