@@ -24,6 +24,7 @@ inline constexpr int CountSquaresPortable(Bitboard b) {
 
 // Defined for non-empty b only.
 inline int FindFirstSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int FindLastSquare(Bitboard b) { return 63 - __builtin_clzll(b); }
 
 inline int PopFirstSquare(Bitboard& b) {
   const int s = __builtin_ctzll(b);

@@ -41,6 +41,11 @@ template <int C>
 constexpr Bitboard PawnAttacks(Bitboard p) {
   return C == WHITE ? ((p & ~FILE_H) << 9) | ((p & ~FILE_A) << 7) : ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
 }
+// The square of b nearest side C's first rank.
+template <int C>
+inline int NearestToOwnSide(Bitboard b) {
+  return C == WHITE ? FindFirstSquare(b) : FindLastSquare(b);
+}
 // The table folds the board onto the a-d files: one value serves a square and its mirror.
 template <int C>
 constexpr int PstIndex(int type, int s) {
@@ -201,8 +206,15 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
       a = QueenAttacks(s, occ);
     sum.template Piece<C, TYPE>(s);
     sum.template Add<C>(MobilityBlock(TYPE) + CountSquares(a & mobility_area));
-    if constexpr (TYPE == KNIGHT || TYPE == BISHOP)
+    if constexpr (TYPE == KNIGHT || TYPE == BISHOP) {
       if (SquareBit(s) & outposts) sum.template Add<C>(W(W_OUTPOST, TYPE == KNIGHT ? 0 : 1));
+      if (Forward<C>(SquareBit(s)) & (pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]))
+        sum.template Add<C>(W(W_MINOR_BEHIND_PAWN));
+    }
+    // Own pawns on the bishop's colour block it and leave the other colour's squares weak.
+    if constexpr (TYPE == BISHOP)
+      if (const int n = CountSquares(pos->pieces[C][PAWN] & (SquareBit(s) & LIGHT_SQUARES ? LIGHT_SQUARES : ~LIGHT_SQUARES)))
+        sum.template Add<C>(W(W_BISHOP_PAWNS), n);
     attacks |= a;
     if (a & zone) {
       ++attackers;
@@ -255,6 +267,24 @@ void KingDanger(const Position* pos, const AttackMaps& m, Sum& sum) {
   sum.template Danger<K>(W(W_KD_BIAS), 1);
 }
 
+// The pawns in front of a king, file by file over the three files around it (kept off the
+// edge, so that a corner king still counts three): the own pawn nearest the king from its
+// rank up shields it, the enemy pawn nearest it is the storm about to open a file.
+template <int K, class Sum>
+void KingShelter(const Position* pos, Sum& sum) {
+  constexpr int A = K ^ 1;
+  const int k = pos->king_square[K];
+  const int centre = FileOf(k) < 1 ? 1 : FileOf(k) > 6 ? 6 : FileOf(k);
+  const Bitboard ahead = K == WHITE ? ~Bitboard{0} << (8 * RankOf(k)) : ~Bitboard{0} >> (8 * (7 - RankOf(k)));
+  for (int f = centre - 1; f <= centre + 1; ++f) {
+    const Bitboard file = (FILE_A << f) & ahead;
+    const Bitboard own = pos->pieces[K][PAWN] & file;
+    const Bitboard enemy = pos->pieces[A][PAWN] & file;
+    sum.template Add<K>(W(W_KING_SHELTER, own ? RelativeRank<K>(NearestToOwnSide<K>(own)) : 0));
+    sum.template Add<K>(W(W_KING_STORM, enemy ? RelativeRank<K>(NearestToOwnSide<K>(enemy)) : 0));
+  }
+}
+
 // Pieces of side V that side A attacks with a pawn, or with a lesser or equal piece where the
 // victim is worth more or stands undefended.
 template <int A, class Sum>
@@ -273,6 +303,14 @@ void Threats(const Position* pos, const AttackMaps& m, Sum& sum) {
     for (int t = PAWN; t <= QUEEN; ++t)
       if (const int n = CountSquares(victims[t] & by_minor & (t >= ROOK ? ~Bitboard{0} : undefended)))
         sum.template Add<A>(W(W_THREAT_BY_MINOR, t - 1), n);
+  // A pawn that can step forward to a square where no enemy pawn takes it and the enemy does
+  // not hold it unopposed, and from there attack a piece.
+  constexpr Bitboard THIRD = A == WHITE ? RANK_1 << 16 : RANK_8 >> 16;
+  const Bitboard empty = ~pos->occupied;
+  Bitboard push = Forward<A>(pos->pieces[A][PAWN]) & empty;
+  push |= Forward<A>(push & THIRD) & empty;
+  push &= ~m.by[V][PAWN] & (m.all[A] | ~m.all[V]);
+  if (const int n = CountSquares(PawnAttacks<A>(push) & pieces)) sum.template Add<A>(W(W_THREAT_BY_PUSH), n);
   const Bitboard rook_targets = (victims[QUEEN] | (victims[0] & undefended)) & ~victims[KING];
   if (rook_targets & m.by[A][ROOK])
     for (int t = PAWN; t <= QUEEN; ++t)
@@ -376,6 +414,8 @@ int32_t PieceTermsAndBlend(const Position* pos, const PawnInfo& info, Sum& sum, 
 
   KingDanger<WHITE>(pos, m, sum);
   KingDanger<BLACK>(pos, m, sum);
+  KingShelter<WHITE>(pos, sum);
+  KingShelter<BLACK>(pos, sum);
   Threats<WHITE>(pos, m, sum);
   Threats<BLACK>(pos, m, sum);
   PassedPawns<WHITE>(pos, info, m, sum);

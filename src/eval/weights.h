@@ -46,6 +46,11 @@ enum WeightBlock : int {
   W_ROOK_SEMI_OPEN,
   W_ROOK_SEVENTH,       // with enemy pawns there or the enemy king on the last rank
   W_OUTPOST,            // knight, bishop on a square of ranks 4 to 6 that a pawn defends and no enemy pawn can attack
+  W_KING_SHELTER,       // per file at the king: the rank of its own nearest pawn there from the king's rank up, 0 for none
+  W_KING_STORM,         // the same for the nearest enemy pawn
+  W_BISHOP_PAWNS,       // per own pawn on the squares of a bishop's colour, per bishop
+  W_MINOR_BEHIND_PAWN,  // knight, bishop with a pawn of either side right in front of it
+  W_THREAT_BY_PUSH,     // per enemy piece a safe pawn push would attack
   W_TEMPO,
   // Plain integers: units of the danger to a king.
   W_KD_ATTACKER,        // per attacker of the king zone, knight .. queen
@@ -73,7 +78,8 @@ inline constexpr WeightBlockInfo weight_blocks[WEIGHT_BLOCK_COUNT] = {
     {"passed_unstoppable", 1, true}, {"threat_by_pawn", 5, true},  {"threat_by_minor", 5, true},
     {"threat_by_rook", 5, true},   {"bishop_pair", 1, true},       {"rook_open", 1, true},
     {"rook_semi_open", 1, true},   {"rook_seventh", 1, true},      {"outpost", 2, true},
-    {"tempo", 1, true},
+    {"king_shelter", 8, true},     {"king_storm", 8, true},        {"bishop_pawns", 1, true},
+    {"minor_behind_pawn", 1, true}, {"threat_by_push", 1, true},   {"tempo", 1, true},
     {"kd_attacker", 4, false},     {"kd_zone_hits", 1, false},     {"kd_safe_check", 4, false},
     {"kd_weak_zone", 1, false},    {"kd_no_queen", 1, false},      {"kd_shelter", 1, false},
     {"kd_bias", 1, false},

@@ -184,6 +184,32 @@ TEST_F(TaperedTest, TermCounts) {
       {"4k3/8/8/4p3/3b4/2P5/8/4K3 w - - 0 1", W(W_OUTPOST, 1), 0},
       {"4k3/8/4p3/3b4/8/8/8/4K3 w - - 0 1", W(W_OUTPOST, 1), -1},
       {"4k3/8/4p3/3b4/8/2P5/8/4K3 w - - 0 1", W(W_OUTPOST, 1), 0},
+      // Shelter and storm, file by file around each king: White's f2 g3 h2 against Black's
+      // f7 g7 h7; a corner king still counts three files; a pawn behind the king shields nothing.
+      {"6k1/5ppp/8/8/8/6P1/5P1P/6K1 w - - 0 1", W(W_KING_SHELTER, 1), -1},
+      {"6k1/5ppp/8/8/8/6P1/5P1P/6K1 w - - 0 1", W(W_KING_SHELTER, 2), 1},
+      {"7k/8/8/8/8/8/5PPP/7K w - - 0 1", W(W_KING_SHELTER, 1), 3},
+      {"7k/8/8/8/8/8/5PPP/7K w - - 0 1", W(W_KING_SHELTER, 0), -3},
+      {"6k1/8/8/8/8/6K1/6P1/8 w - - 0 1", W(W_KING_SHELTER, 1), 0},
+      // The nearest of two pawns on a file counts, from each side's own end.
+      {"6k1/8/8/8/8/6P1/6P1/6K1 w - - 0 1", W(W_KING_SHELTER, 1), 1},
+      {"6k1/8/8/8/8/6P1/6P1/6K1 w - - 0 1", W(W_KING_SHELTER, 2), 0},
+      {"6k1/6p1/6p1/8/8/8/8/6K1 w - - 0 1", W(W_KING_SHELTER, 1), -1},
+      {"6k1/6p1/6p1/8/8/8/8/6K1 w - - 0 1", W(W_KING_SHELTER, 2), 0},
+      // Black's g4 storms White's king from White's fourth rank and shields its own from its fifth.
+      {"6k1/8/8/8/6p1/8/8/6K1 w - - 0 1", W(W_KING_STORM, 3), 1},
+      {"6k1/8/8/8/6p1/8/8/6K1 w - - 0 1", W(W_KING_SHELTER, 4), -1},
+      // The c1 bishop shares its dark squares with d2, not with e2.
+      {"4k3/8/8/8/8/8/3PP3/2B1K3 w - - 0 1", W(W_BISHOP_PAWNS), 1},
+      // A pawn of either side right in front of a knight.
+      {"4k3/8/8/8/3P4/3N4/8/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 1},
+      {"4k3/8/8/8/3p4/3N4/8/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 1},
+      {"4k3/8/8/8/8/3N4/3P4/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 0},
+      // d3-d4 would attack the c5 knight; not with the e5 pawn taking on d4; d2-d4 in one
+      // step passes d3, which the knight holds, and still counts.
+      {"4k3/8/8/2n5/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
+      {"4k3/8/8/2n1p3/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 0},
+      {"4k3/8/8/2n5/8/8/3P4/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_TEMPO), 1},
       {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", W(W_TEMPO), -1},
   };
