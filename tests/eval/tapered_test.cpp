@@ -205,8 +205,8 @@ TEST_F(TaperedTest, TermCounts) {
       {"4k3/8/8/8/3P4/3N4/8/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 1},
       {"4k3/8/8/8/3p4/3N4/8/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 1},
       {"4k3/8/8/8/8/3N4/3P4/4K3 w - - 0 1", W(W_MINOR_BEHIND_PAWN), 0},
-      // d3-d4 would attack the c5 knight; not with the e5 pawn taking on d4; d2-d4 in one
-      // step passes d3, which the knight holds, and still counts.
+      // d3-d4 would attack the c5 knight; not with the e5 pawn taking on d4; the double step
+      // d2-d4 passes d3, which the knight holds, and still counts.
       {"4k3/8/8/2n5/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
       {"4k3/8/8/2n1p3/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 0},
       {"4k3/8/8/2n5/8/8/3P4/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
