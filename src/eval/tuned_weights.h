@@ -121,6 +121,18 @@ inline constexpr int32_t eval_weights[WEIGHT_COUNT] = {
     S(3, 19),
     // threat_by_push
     S(13, 13),
+    // pawn_weak_unopposed
+    S(0, 0),
+    // space
+    S(0, 0),
+    // king_protector
+    S(0, 0), S(0, 0),
+    // hanging
+    S(0, 0),
+    // threat_by_king
+    S(0, 0),
+    // rook_queen_file
+    S(0, 0),
     // tempo
     S(17, 8),
     // kd_attacker
