@@ -162,12 +162,6 @@ void PawnTerms(const Position* pos, const PawnInfo& info, Sum& sum) {
   // Weak pawns on a file the enemy has no pawn on are targets for its rooks.
   const Bitboard unopposed = own & ~FrontSpan<THEM>(pos->pieces[THEM][PAWN]);
   if (const int n = CountSquares((isolated | backward) & unopposed)) sum.template Add<C>(W(W_PAWN_WEAK_UNOPPOSED), n);
-  // Space: the squares of the centre files on the own second to fourth ranks that no enemy
-  // pawn attacks, those behind an own pawn twice, as pieces can gather there unharmed.
-  constexpr Bitboard CENTRE_FILES = (FILE_A << 2) | (FILE_A << 3) | (FILE_A << 4) | (FILE_A << 5);
-  constexpr Bitboard OWN_RANKS = C == WHITE ? 0x00000000FFFFFF00ull : 0x00FFFFFF00000000ull;
-  const Bitboard space = CENTRE_FILES & OWN_RANKS & ~own & ~enemy_attacks;
-  if (const int n = CountSquares(space) + CountSquares(space & FrontSpan<THEM>(own))) sum.template Add<C>(W(W_SPACE), n);
   if (isolated) sum.template Add<C>(W(W_PAWN_ISOLATED), CountSquares(isolated));
   if (backward) sum.template Add<C>(W(W_PAWN_BACKWARD), CountSquares(backward));
   if (doubled) sum.template Add<C>(W(W_PAWN_DOUBLED), CountSquares(doubled));

@@ -214,10 +214,6 @@ TEST_F(TaperedTest, TermCounts) {
       {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", W(W_PAWN_WEAK_UNOPPOSED), 1},
       {"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", W(W_PAWN_WEAK_UNOPPOSED), -1},
       {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", W(W_PAWN_WEAK_UNOPPOSED), 0},
-      // Space: White's d4 leaves 11 squares and d3, d2 behind it twice (13); Black loses c5 and
-      // e5 to the pawn's attacks (10). Without pawns both sides have the same 12.
-      {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", W(W_SPACE), 3},
-      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_SPACE), 0},
       // The a1 knight is four steps from its king, the a8 bishop four from Black's.
       {"4k3/8/8/8/8/8/8/N3K3 w - - 0 1", W(W_KING_PROTECTOR, 0), 4},
       {"b3k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_KING_PROTECTOR, 1), -4},
