@@ -1,6 +1,6 @@
 // Fits the weights of the tapered evaluation to game results (the logistic method):
 //   build/tools/tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--threads N]
-//                    [--limit N] [--k K] [--validate N]
+//                    [--limit N] [--k K] [--validate N] [--only BLOCK,BLOCK,...]
 // DATA holds lines "<FEN>;<result>" (tools/datagen). Every position is traced once into the
 // counts of its weights (tools/tuner.h); then the scaling constant K is fitted to the weights
 // the engine has now (unless --k gives it), then the weights by Adam on the full data set.
@@ -8,7 +8,9 @@
 // --start reads the first weights from a file of that form instead of the compiled ones (with
 // --epochs 0 and --k: the loss of any weight set on any data). --validate N keeps the last Nth
 // of the positions (other games) out of the fit and reports the loss on them too, to show
-// whether the fit generalises.
+// whether the fit generalises. --only fits the named blocks (weights.h's names) and keeps
+// every other weight as it is, for new terms beside weights fitted on other data.
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -36,6 +38,7 @@ struct Options {
   std::string data;
   std::string out = "src/eval/tuned_weights.h";
   std::string start;
+  std::string only;
   int epochs = 2000;
   double rate = 1.0;
   int validate = 0;
@@ -177,6 +180,22 @@ bool WriteWeights(const std::string& path, const tuner::Weights& w, const std::s
   return std::fclose(f) == 0;
 }
 
+// Marks every weight outside the comma-separated blocks as fixed; false for an unknown name.
+bool FixOtherBlocks(const std::string& names, std::vector<bool>* fixed) {
+  fixed->assign(WEIGHT_COUNT, true);
+  size_t from = 0;
+  while (from <= names.size()) {
+    const size_t comma = std::min(names.find(',', from), names.size());
+    const std::string name = names.substr(from, comma - from);
+    int block = 0;
+    while (block < WEIGHT_BLOCK_COUNT && name != weight_blocks[block].name) ++block;
+    if (block == WEIGHT_BLOCK_COUNT) return false;
+    for (int i = 0; i < weight_blocks[block].size; ++i) (*fixed)[W(static_cast<WeightBlock>(block), i)] = false;
+    from = comma + 1;
+  }
+  return true;
+}
+
 bool ParseArgs(int argc, char** argv, Options* opt) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -195,6 +214,8 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
       opt->limit = std::atoll(argv[++i]);
     else if (a == "--k" && has_value)
       opt->k = std::atof(argv[++i]);
+    else if (a == "--only" && has_value)
+      opt->only = argv[++i];
     else if (a == "--validate" && has_value)
       opt->validate = std::atoi(argv[++i]);
     else if (opt->data.empty() && a[0] != '-')
@@ -217,7 +238,7 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, &opt)) {
     std::fprintf(stderr,
                  "usage: tune DATA [--out FILE] [--start FILE] [--epochs N] [--rate R] [--threads N] [--limit N] [--k K] "
-                 "[--validate N]\n");
+                 "[--validate N] [--only BLOCK,BLOCK,...]\n");
     return 2;
   }
   RandomSeedFixed(1);
@@ -252,6 +273,10 @@ int main(int argc, char** argv) {
                 tuner::Loss(held_out, w, k, opt.threads));
 
   tuner::AdamSettings adam;
+  if (!opt.only.empty() && !FixOtherBlocks(opt.only, &adam.fixed)) {
+    std::fprintf(stderr, "tune: --only names a block the table does not have: %s\n", opt.only.c_str());
+    return 1;
+  }
   adam.epochs = opt.epochs;
   adam.rate = opt.rate;
   tuner::Fit(set, &w, k, adam, opt.threads, 100, [&](int epoch, double loss) {

@@ -242,6 +242,8 @@ struct AdamSettings {
   double beta1 = 0.9;
   double beta2 = 0.999;
   double final_rate_share = 0.1;  // the rate falls linearly to this share of itself
+  // Indexes of the engine's table (0 .. WEIGHT_COUNT - 1) left as they are; empty: none.
+  std::vector<bool> fixed;
 };
 
 // Fits the weights for fixed K by Adam on full-batch gradients. report(epoch, loss) is called
@@ -254,9 +256,10 @@ void Fit(const DataSet& set, Weights* w, double k, const AdamSettings& a, int th
   Weights v = m;
   const double n = static_cast<double>(set.entries.size() ? set.entries.size() : 1);
   auto step = [&](std::vector<double>& x, std::vector<double>& gm, std::vector<double>& gv,
-                  const std::vector<double>& g, double rate, double c1, double c2) {
+                  const std::vector<double>& g, double rate, double c1, double c2, size_t first) {
     for (size_t i = 0; i < x.size(); ++i) {
       if (g[i] == 0 && gv[i] == 0) continue;  // a weight no position uses stays where it is
+      if (first + i < a.fixed.size() && a.fixed[first + i]) continue;
       const double gi = g[i] / n;
       gm[i] = a.beta1 * gm[i] + (1 - a.beta1) * gi;
       gv[i] = a.beta2 * gv[i] + (1 - a.beta2) * gi * gi;
@@ -269,9 +272,9 @@ void Fit(const DataSet& set, Weights* w, double k, const AdamSettings& a, int th
     const double progress = a.epochs > 1 ? (epoch - 1.0) / (a.epochs - 1.0) : 0.0;
     const double rate = a.rate * (1.0 - (1.0 - a.final_rate_share) * progress);
     const double c1 = 1 - std::pow(a.beta1, epoch), c2 = 1 - std::pow(a.beta2, epoch);
-    step(w->mg, m.mg, v.mg, grad.mg, rate, c1, c2);
-    step(w->eg, m.eg, v.eg, grad.eg, rate, c1, c2);
-    step(w->danger, m.danger, v.danger, grad.danger, rate, c1, c2);
+    step(w->mg, m.mg, v.mg, grad.mg, rate, c1, c2, 0);
+    step(w->eg, m.eg, v.eg, grad.eg, rate, c1, c2, 0);
+    step(w->danger, m.danger, v.danger, grad.danger, rate, c1, c2, KD_FIRST);
     if (report_every > 0 && (epoch % report_every == 0 || epoch == a.epochs)) report(epoch, Loss(set, *w, k, threads));
   }
 }
