@@ -75,6 +75,29 @@ TEST(Tuner, RecoversKnownWeights) {
   for (size_t i = 0; i < w.danger.size(); ++i) EXPECT_NEAR(w.danger[i], s.truth.danger[i], 1.0) << "danger " << i;
 }
 
+// Weights marked fixed (by the engine table's index, king-danger units from KD_FIRST) keep
+// their values while the rest fit around them.
+TEST(Tuner, FixedWeightsStayPut) {
+  Synthetic s = MakeSynthetic();
+  tuner::Weights w = s.truth;
+  for (size_t i = 0; i < w.mg.size(); ++i) w.mg[i] += 25;
+  w.danger = {10, 30};
+  const tuner::Weights start = w;
+  tuner::AdamSettings adam;
+  adam.epochs = 300;
+  adam.fixed.assign(KD_FIRST + 2, false);
+  adam.fixed[1] = true;
+  adam.fixed[KD_FIRST] = true;
+  const double before = tuner::Loss(s.set, w, s.k, 2);
+  tuner::Fit(s.set, &w, s.k, adam, 1, 0, [](int, double) {});
+  EXPECT_LT(tuner::Loss(s.set, w, s.k, 2), before / 2);
+  EXPECT_EQ(w.mg[1], start.mg[1]);
+  EXPECT_EQ(w.eg[1], start.eg[1]);
+  EXPECT_EQ(w.danger[0], start.danger[0]);
+  EXPECT_NE(w.mg[0], start.mg[0]);
+  EXPECT_NE(w.danger[1], start.danger[1]);
+}
+
 // The tuner's model with the compiled weights scores real positions as the engine does, up
 // to the engine's integer rounding.
 TEST(Tuner, ModelMatchesTheEngine) {
