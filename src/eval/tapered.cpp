@@ -159,6 +159,9 @@ void PawnTerms(const Position* pos, const PawnInfo& info, Sum& sum) {
   // Doubled: the pawns with another of their own in front.
   const Bitboard doubled = own & FrontSpan<THEM>(own);
   const Bitboard phalanx = own & (((own & ~FILE_A) >> 1) | ((own & ~FILE_H) << 1));
+  // Weak pawns on a file the enemy has no pawn on are targets for its rooks.
+  const Bitboard unopposed = own & ~FrontSpan<THEM>(pos->pieces[THEM][PAWN]);
+  if (const int n = CountSquares((isolated | backward) & unopposed)) sum.template Add<C>(W(W_PAWN_WEAK_UNOPPOSED), n);
   if (isolated) sum.template Add<C>(W(W_PAWN_ISOLATED), CountSquares(isolated));
   if (backward) sum.template Add<C>(W(W_PAWN_BACKWARD), CountSquares(backward));
   if (doubled) sum.template Add<C>(W(W_PAWN_DOUBLED), CountSquares(doubled));
@@ -210,6 +213,7 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
       if (SquareBit(s) & outposts) sum.template Add<C>(W(W_OUTPOST, TYPE == KNIGHT ? 0 : 1));
       if (Forward<C>(SquareBit(s)) & (pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]))
         sum.template Add<C>(W(W_MINOR_BEHIND_PAWN));
+      sum.template Add<C>(W(W_KING_PROTECTOR, TYPE == KNIGHT ? 0 : 1), Distance(s, pos->king_square[C]));
     }
     // Own pawns on the bishop's colour block it and leave the other colour's squares weak.
     if constexpr (TYPE == BISHOP)
@@ -229,6 +233,7 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
       constexpr Bitboard SEVENTH = C == WHITE ? RANK_8 >> 8 : RANK_1 << 8;
       if ((bit & SEVENTH) && ((pos->pieces[THEM][PAWN] & SEVENTH) || RelativeRank<C>(pos->king_square[THEM]) == 7))
         sum.template Add<C>(W(W_ROOK_SEVENTH));
+      if ((FILE_A << FileOf(s)) & pos->pieces[THEM][QUEEN]) sum.template Add<C>(W(W_ROOK_QUEEN_FILE));
     }
   }
   m.by[C][TYPE] = attacks;
@@ -294,6 +299,9 @@ void Threats(const Position* pos, const AttackMaps& m, Sum& sum) {
   const Bitboard undefended = ~m.all[V];
   const Bitboard pieces = victims[0] & ~victims[PAWN] & ~victims[KING];
   const Bitboard by_minor = m.by[A][KNIGHT] | m.by[A][BISHOP];
+  const Bitboard loose = victims[0] & ~victims[KING] & undefended;
+  if (const int n = CountSquares(loose & m.all[A])) sum.template Add<A>(W(W_HANGING), n);
+  if (const int n = CountSquares(loose & m.by[A][KING])) sum.template Add<A>(W(W_THREAT_BY_KING), n);
   // Most positions have no threat at all: one test each before the count by victim.
   if (pieces & m.by[A][PAWN])
     for (int t = KNIGHT; t <= QUEEN; ++t)

@@ -51,6 +51,11 @@ enum WeightBlock : int {
   W_BISHOP_PAWNS,       // per own pawn on the squares of a bishop's colour, per bishop
   W_MINOR_BEHIND_PAWN,  // knight, bishop with a pawn of either side right in front of it
   W_THREAT_BY_PUSH,     // per enemy piece a safe pawn push would attack
+  W_PAWN_WEAK_UNOPPOSED, // isolated or backward pawn with no enemy pawn in front of it
+  W_KING_PROTECTOR,     // per step of distance from a knight, bishop to its own king
+  W_HANGING,            // per enemy piece or pawn attacked and undefended
+  W_THREAT_BY_KING,     // per undefended enemy piece or pawn the king attacks
+  W_ROOK_QUEEN_FILE,    // rook on the file of the enemy queen
   W_TEMPO,
   // Plain integers: units of the danger to a king.
   W_KD_ATTACKER,        // per attacker of the king zone, knight .. queen
@@ -79,7 +84,9 @@ inline constexpr WeightBlockInfo weight_blocks[WEIGHT_BLOCK_COUNT] = {
     {"threat_by_rook", 5, true},   {"bishop_pair", 1, true},       {"rook_open", 1, true},
     {"rook_semi_open", 1, true},   {"rook_seventh", 1, true},      {"outpost", 2, true},
     {"king_shelter", 8, true},     {"king_storm", 8, true},        {"bishop_pawns", 1, true},
-    {"minor_behind_pawn", 1, true}, {"threat_by_push", 1, true},   {"tempo", 1, true},
+    {"minor_behind_pawn", 1, true}, {"threat_by_push", 1, true},   {"pawn_weak_unopposed", 1, true},
+    {"king_protector", 2, true},   {"hanging", 1, true},           {"threat_by_king", 1, true},
+    {"rook_queen_file", 1, true},  {"tempo", 1, true},
     {"kd_attacker", 4, false},     {"kd_zone_hits", 1, false},     {"kd_safe_check", 4, false},
     {"kd_weak_zone", 1, false},    {"kd_no_queen", 1, false},      {"kd_shelter", 1, false},
     {"kd_bias", 1, false},

@@ -210,6 +210,21 @@ TEST_F(TaperedTest, TermCounts) {
       {"4k3/8/8/2n5/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
       {"4k3/8/8/2n1p3/8/3P4/8/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 0},
       {"4k3/8/8/2n5/8/8/3P4/4K3 w - - 0 1", W(W_THREAT_BY_PUSH), 1},
+      // An isolated pawn counts as weak and unopposed only while no enemy pawn stands before it.
+      {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", W(W_PAWN_WEAK_UNOPPOSED), 1},
+      {"4k3/p7/8/8/8/8/8/4K3 w - - 0 1", W(W_PAWN_WEAK_UNOPPOSED), -1},
+      {"4k3/p7/8/8/8/8/P7/4K3 w - - 0 1", W(W_PAWN_WEAK_UNOPPOSED), 0},
+      // The a1 knight is four steps from its king, the a8 bishop four from Black's.
+      {"4k3/8/8/8/8/8/8/N3K3 w - - 0 1", W(W_KING_PROTECTOR, 0), 4},
+      {"b3k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_KING_PROTECTOR, 1), -4},
+      // The rook attacks the d4 knight: hanging until the e5 pawn defends it.
+      {"4k3/8/8/8/3n4/8/8/3RK3 w - - 0 1", W(W_HANGING), 1},
+      {"4k3/8/8/4p3/3n4/8/8/3RK3 w - - 0 1", W(W_HANGING), 0},
+      // The king attacks the undefended d2 pawn, not the one c3 defends.
+      {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", W(W_THREAT_BY_KING), 1},
+      {"4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", W(W_THREAT_BY_KING), 0},
+      {"3qk3/8/8/8/8/8/8/3RK3 w - - 0 1", W(W_ROOK_QUEEN_FILE), 1},
+      {"4kq2/8/8/8/8/8/8/3RK3 w - - 0 1", W(W_ROOK_QUEEN_FILE), 0},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_TEMPO), 1},
       {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", W(W_TEMPO), -1},
   };
