@@ -159,7 +159,7 @@ void PawnTerms(const Position* pos, const PawnInfo& info, Sum& sum) {
   // Doubled: the pawns with another of their own in front.
   const Bitboard doubled = own & FrontSpan<THEM>(own);
   const Bitboard phalanx = own & (((own & ~FILE_A) >> 1) | ((own & ~FILE_H) << 1));
-  // Weak pawns on a file the enemy has no pawn on are targets for its rooks.
+  // Weak pawns with no enemy pawn ahead on their file are targets for its rooks.
   const Bitboard unopposed = own & ~FrontSpan<THEM>(pos->pieces[THEM][PAWN]);
   if (const int n = CountSquares((isolated | backward) & unopposed)) sum.template Add<C>(W(W_PAWN_WEAK_UNOPPOSED), n);
   if (isolated) sum.template Add<C>(W(W_PAWN_ISOLATED), CountSquares(isolated));
