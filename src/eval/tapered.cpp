@@ -88,7 +88,27 @@ constexpr auto psq = [] {
   return t;
 }();
 
+// The squares at each king-step distance from a square, 0 .. 7.
+constexpr auto distance_rings = [] {
+  std::array<std::array<Bitboard, 8>, 64> t{};
+  for (int s = 0; s < 64; ++s)
+    for (int x = 0; x < 64; ++x) t[s][Distance(s, x)] |= SquareBit(x);
+  return t;
+}();
+
+// The files of a king's wing: its own and two on either side, within the board.
+constexpr auto flank_files = [] {
+  std::array<Bitboard, 8> t{};
+  for (int f = 0; f < 8; ++f)
+    for (int x = f - 2; x <= f + 2; ++x)
+      if (x >= 0 && x < 8) t[f] |= FILE_A << x;
+  return t;
+}();
+
+constexpr Bitboard CENTRE = SquareBit(D4) | SquareBit(E4) | SquareBit(D5) | SquareBit(E5);
+
 static_assert(PstIndex<WHITE>(KNIGHT, G1) == PstIndex<BLACK>(KNIGHT, B8));
+static_assert(distance_rings[A1][7] & SquareBit(H8) && flank_files[0] == (FILE_A | FILE_A << 1 | FILE_A << 2));
 static_assert(shelter_masks[WHITE][G1] == 0x0000000000E0E000ull);
 
 // The weighted sum as White's pair, and the king-danger units of each king.
@@ -196,6 +216,9 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
     const Bitboard enemy = pos->pieces[THEM][PAWN];
     outposts = RANKS_4_TO_6 & PawnAttacks<C>(pos->pieces[C][PAWN]) & ~PawnAttacks<THEM>(enemy | FrontSpan<THEM>(enemy));
   }
+  // Knights gain from closed positions with many pawns, rooks from open files with few: the
+  // term is linear in the own pawns, its sign the tuner's.
+  const int own_pawns = TYPE == KNIGHT || TYPE == ROOK ? CountSquares(pos->pieces[C][PAWN]) : 0;
   for (Bitboard b = pos->pieces[C][TYPE]; b;) {
     const int s = PopFirstSquare(b);
     Bitboard a;
@@ -215,10 +238,16 @@ void PieceTerms(const Position* pos, const PawnInfo& info, Bitboard mobility_are
         sum.template Add<C>(W(W_MINOR_BEHIND_PAWN));
       sum.template Add<C>(W(W_KING_PROTECTOR, TYPE == KNIGHT ? 0 : 1), Distance(s, pos->king_square[C]));
     }
-    // Own pawns on the bishop's colour block it and leave the other colour's squares weak.
-    if constexpr (TYPE == BISHOP)
+    if constexpr (TYPE == KNIGHT || TYPE == ROOK)
+      if (own_pawns) sum.template Add<C>(W(W_PIECE_PAWNS, TYPE == KNIGHT ? 0 : 1), own_pawns);
+    if constexpr (TYPE == BISHOP) {
+      // Own pawns on the bishop's colour block it and leave the other colour's squares weak.
       if (const int n = CountSquares(pos->pieces[C][PAWN] & (SquareBit(s) & LIGHT_SQUARES ? LIGHT_SQUARES : ~LIGHT_SQUARES)))
         sum.template Add<C>(W(W_BISHOP_PAWNS), n);
+      // On a long diagonal that pawns leave open, a bishop bears on the centre and beyond.
+      const Bitboard centre_seen = BishopAttacks(s, pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN]) & CENTRE;
+      if (centre_seen & (centre_seen - 1)) sum.template Add<C>(W(W_BISHOP_LONG_DIAGONAL));
+    }
     attacks |= a;
     if (a & zone) {
       ++attackers;
@@ -341,6 +370,10 @@ void PassedPawns(const Position* pos, const PawnInfo& info, const AttackMaps& m,
     const Bitboard path = FrontSpan<C>(SquareBit(s));
     sum.template Add<C>(W(W_PASSED_KING_OWN, r), Distance(own_king, stop));
     sum.template Add<C>(W(W_PASSED_KING_ENEMY, r), Distance(enemy_king, stop));
+    // A rook behind a passed pawn gains scope as the pawn advances: the own one pushes it,
+    // the enemy one holds it back from behind.
+    if (const Bitboard back = RookAttacks(s, pos->occupied) & FrontSpan<THEM>(SquareBit(s)) & (pos->pieces[WHITE][ROOK] | pos->pieces[BLACK][ROOK]))
+      sum.template Add<C>(W(W_ROOK_BEHIND_PASSED, back & pos->pieces[C][ROOK] ? 0 : 1));
     if (path & pos->occupied) continue;
     sum.template Add<C>(W(W_PASSED_FREE, r));
     if ((path & m.all[THEM]) == 0) sum.template Add<C>(W(W_PASSED_SAFE, r));
@@ -354,6 +387,19 @@ void PassedPawns(const Position* pos, const PawnInfo& info, const AttackMaps& m,
       if (king_moves > pawn_moves) sum.template Add<C>(W(W_PASSED_UNSTOPPABLE));
     }
   }
+}
+
+// The king among the pawns: its distance to the nearest one, which counts in the ending, and
+// a wing without pawns, where no pawn shelters it and none of its own can advance.
+template <int C, class Sum>
+void KingPawns(const Position* pos, Sum& sum) {
+  const Bitboard pawns = pos->pieces[WHITE][PAWN] | pos->pieces[BLACK][PAWN];
+  if (pawns == 0) return;
+  const int k = pos->king_square[C];
+  int d = 1;
+  while ((distance_rings[k][d] & pawns) == 0) ++d;
+  sum.template Add<C>(W(W_KING_PAWN_DISTANCE), d);
+  if ((pawns & flank_files[FileOf(k)]) == 0) sum.template Add<C>(W(W_PAWNLESS_FLANK));
 }
 
 // How much of the end-game half counts when side strong leads there.
@@ -428,6 +474,8 @@ int32_t PieceTermsAndBlend(const Position* pos, const PawnInfo& info, Sum& sum, 
   Threats<BLACK>(pos, m, sum);
   PassedPawns<WHITE>(pos, info, m, sum);
   PassedPawns<BLACK>(pos, info, m, sum);
+  KingPawns<WHITE>(pos, sum);
+  KingPawns<BLACK>(pos, sum);
   if (pos->side_to_move == WHITE)
     sum.template Add<WHITE>(W(W_TEMPO));
   else

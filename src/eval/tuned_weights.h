@@ -131,6 +131,16 @@ inline constexpr int32_t eval_weights[WEIGHT_COUNT] = {
     S(39, 20),
     // rook_queen_file
     S(7, 7),
+    // rook_behind_passed
+    S(0, 0), S(0, 0),
+    // piece_pawns
+    S(0, 0), S(0, 0),
+    // king_pawn_distance
+    S(0, 0),
+    // pawnless_flank
+    S(0, 0),
+    // bishop_long_diagonal
+    S(0, 0),
     // tempo
     S(16, 8),
     // kd_attacker

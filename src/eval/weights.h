@@ -56,6 +56,11 @@ enum WeightBlock : int {
   W_HANGING,            // per enemy piece or pawn attacked and undefended
   W_THREAT_BY_KING,     // per undefended enemy piece or pawn the king attacks
   W_ROOK_QUEEN_FILE,    // rook on the file of the enemy queen
+  W_ROOK_BEHIND_PASSED, // per passed pawn with a rook behind it on its file: own, enemy
+  W_PIECE_PAWNS,        // per own pawn, per knight and per rook
+  W_KING_PAWN_DISTANCE, // per step from the king to the nearest pawn of either side
+  W_PAWNLESS_FLANK,     // king on a flank without pawns
+  W_BISHOP_LONG_DIAGONAL, // bishop that sees both centre squares of its colour past the pawns
   W_TEMPO,
   // Plain integers: units of the danger to a king.
   W_KD_ATTACKER,        // per attacker of the king zone, knight .. queen
@@ -86,7 +91,9 @@ inline constexpr WeightBlockInfo weight_blocks[WEIGHT_BLOCK_COUNT] = {
     {"king_shelter", 8, true},     {"king_storm", 8, true},        {"bishop_pawns", 1, true},
     {"minor_behind_pawn", 1, true}, {"threat_by_push", 1, true},   {"pawn_weak_unopposed", 1, true},
     {"king_protector", 2, true},   {"hanging", 1, true},           {"threat_by_king", 1, true},
-    {"rook_queen_file", 1, true},  {"tempo", 1, true},
+    {"rook_queen_file", 1, true},  {"rook_behind_passed", 2, true}, {"piece_pawns", 2, true},
+    {"king_pawn_distance", 1, true}, {"pawnless_flank", 1, true},  {"bishop_long_diagonal", 1, true},
+    {"tempo", 1, true},
     {"kd_attacker", 4, false},     {"kd_zone_hits", 1, false},     {"kd_safe_check", 4, false},
     {"kd_weak_zone", 1, false},    {"kd_no_queen", 1, false},      {"kd_shelter", 1, false},
     {"kd_bias", 1, false},

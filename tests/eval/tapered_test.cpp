@@ -225,6 +225,24 @@ TEST_F(TaperedTest, TermCounts) {
       {"4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", W(W_THREAT_BY_KING), 0},
       {"3qk3/8/8/8/8/8/8/3RK3 w - - 0 1", W(W_ROOK_QUEEN_FILE), 1},
       {"4kq2/8/8/8/8/8/8/3RK3 w - - 0 1", W(W_ROOK_QUEEN_FILE), 0},
+      // A rook behind a passed pawn, the first piece behind it on its file: White's own, Black's,
+      // one a knight hides; Black's pawn has White's rook behind it, from d8.
+      {"4k3/8/8/3P4/8/8/8/3RK3 w - - 0 1", W(W_ROOK_BEHIND_PASSED, 0), 1},
+      {"4k3/8/8/3P4/8/8/7K/3r4 w - - 0 1", W(W_ROOK_BEHIND_PASSED, 1), 1},
+      {"4k3/8/8/3P4/8/3N4/8/3RK3 w - - 0 1", W(W_ROOK_BEHIND_PASSED, 0), 0},
+      {"3R4/7k/8/8/3p4/8/8/6K1 w - - 0 1", W(W_ROOK_BEHIND_PASSED, 1), -1},
+      // A knight with three own pawns; a rook with two.
+      {"4k3/8/8/8/8/8/PPP5/1N2K3 w - - 0 1", W(W_PIECE_PAWNS, 0), 3},
+      {"r3k3/pp6/8/8/8/8/8/4K3 w - - 0 1", W(W_PIECE_PAWNS, 1), -2},
+      // The e2 pawn: one step from White's king, six from Black's. The a2 pawn guards White's
+      // wing; Black's king on g8 has none on e to h. No pawns: neither term.
+      {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", W(W_KING_PAWN_DISTANCE), -5},
+      {"6k1/8/8/8/8/8/P7/K7 w - - 0 1", W(W_PAWNLESS_FLANK), -1},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_KING_PAWN_DISTANCE), 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_PAWNLESS_FLANK), 0},
+      // The b2 bishop sees d4 and e5 until a pawn stands on d4.
+      {"4k3/8/8/8/8/8/1B6/4K3 w - - 0 1", W(W_BISHOP_LONG_DIAGONAL), 1},
+      {"4k3/8/8/8/3P4/8/1B6/4K3 w - - 0 1", W(W_BISHOP_LONG_DIAGONAL), 0},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", W(W_TEMPO), 1},
       {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", W(W_TEMPO), -1},
   };
