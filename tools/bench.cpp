@@ -2,14 +2,19 @@
 //
 //   bench [--reference]                                  the signature (one thread)
 //   bench [--reference] --threads N,N,... [--rounds R] [--deeper K] [--positions]
+//         [--fens FILE [--depth D]]
 //                                                        time to the bench depths by thread count
-//                                                        (--positions: each position's times too)
+//                                                        (--positions: each position's times too;
+//                                                        --fens: FILE's positions to depth D, 14
+//                                                        by default, instead)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board/attacks.h"
@@ -20,6 +25,24 @@
 
 namespace {
 
+struct Task {
+  std::string fen;
+  int depth;
+};
+
+// One position per line: a FEN, and anything after a ';' (the result of a data file's line)
+// ignored; blank lines and lines starting with '#' skipped.
+bool ReadTasks(const char* path, int depth, std::vector<Task>* tasks) {
+  std::ifstream in(path);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find(';'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty() && line[0] != '#') tasks->push_back({line, depth});
+  }
+  return !tasks->empty();
+}
+
 // --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread
 // count. Each count has an engine of its own, and the counts take turns position by position
 // (in the opposite order on every other position), so that the machine's speed, which can
@@ -28,9 +51,9 @@ namespace {
 // The total ratio is weighted by the longest positions; the geometric mean of the positions'
 // own ratios (each summed over the rounds) weighs every position alike, leaving out those
 // under 20 ms on the first count, whose whole-millisecond times are too coarse for a ratio.
-int CompareThreads(const Profile* profile, const std::vector<int>& counts, int rounds, int depth_offset,
-                   bool per_position) {
-  const size_t positions = static_cast<size_t>(BenchPositionCount());
+int CompareThreads(const Profile* profile, const std::vector<int>& counts, const std::vector<Task>& tasks, int rounds,
+                   int depth_offset, bool per_position) {
+  const size_t positions = tasks.size();
   // Engines of their own, not the program's one (CreateEngine).
   std::vector<std::unique_ptr<Engine>> engines;
   for (const int n : counts) {
@@ -51,9 +74,10 @@ int CompareThreads(const Profile* profile, const std::vector<int>& counts, int r
     for (size_t i = 0; i < positions && status == 0; ++i) {
       for (size_t j = 0; j < counts.size(); ++j) {
         const size_t k = i % 2 == 0 ? j : counts.size() - 1 - j;
-        const int64_t t = SearchBenchPosition(engines[k].get(), static_cast<int>(i), depth_offset, nullptr, &nodes[k],
-                                              &main_nodes[k]);
+        const int64_t t =
+            SearchFenToDepth(engines[k].get(), tasks[i].fen.c_str(), tasks[i].depth + depth_offset, &nodes[k], &main_nodes[k]);
         if (t < 0) {
+          std::fprintf(stderr, "bench: position %zu refused: %s\n", i + 1, tasks[i].fen.c_str());
           status = 1;
           break;
         }
@@ -121,6 +145,8 @@ int main(int argc, char** argv) {
   int rounds = 3;
   int depth_offset = 0;
   bool per_position = false;
+  const char* fens = nullptr;
+  int fen_depth = 14;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--reference") == 0) {
       reference = true;
@@ -130,10 +156,16 @@ int main(int argc, char** argv) {
       rounds = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--positions") == 0) {
       per_position = true;
+    } else if (std::strcmp(argv[i], "--fens") == 0 && i + 1 < argc) {
+      fens = argv[++i];
+    } else if (std::strcmp(argv[i], "--depth") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      fen_depth = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--deeper") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) >= 0) {
       depth_offset = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: bench [--reference] [--threads N,N,... [--rounds R] [--deeper K] [--positions]]\n");
+      std::fprintf(stderr,
+                   "usage: bench [--reference] [--threads N,N,... [--rounds R] [--deeper K] [--positions] [--fens FILE "
+                   "[--depth D]]]\n");
       return 2;
     }
   }
@@ -144,5 +176,14 @@ int main(int argc, char** argv) {
   const Profile* profile = reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
   if (counts.empty()) return RunBench(profile, stdout);
 
-  return CompareThreads(profile, counts, rounds, depth_offset, per_position);
+  std::vector<Task> tasks;
+  if (fens != nullptr) {
+    if (!ReadTasks(fens, fen_depth, &tasks)) {
+      std::fprintf(stderr, "bench: no positions read from %s\n", fens);
+      return 2;
+    }
+  } else {
+    for (int i = 0; i < BenchPositionCount(); ++i) tasks.push_back({BenchPositionFen(i), BenchPositionDepth(i)});
+  }
+  return CompareThreads(profile, counts, tasks, rounds, depth_offset, per_position);
 }

@@ -68,9 +68,10 @@ void InitBenchKeys() {
 
 int BenchPositionCount() { return static_cast<int>(sizeof POSITIONS / sizeof POSITIONS[0]); }
 
-int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* out, int64_t* nodes,
-                            int64_t* main_nodes) {
-  const BenchPosition& p = POSITIONS[index];
+const char* BenchPositionFen(int index) { return POSITIONS[index].fen; }
+int BenchPositionDepth(int index) { return POSITIONS[index].depth; }
+
+int64_t SearchFenToDepth(Engine* engine, const char* fen, int depth, int64_t* nodes, int64_t* main_nodes) {
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);
@@ -79,18 +80,27 @@ int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* o
   // position's search into the next (and into a thread comparison's next round).
   ClearHistory(engine);
   engine->limits = SearchLimits{};
-  if (!ParseFen(&engine->pos, p.fen, &engine->fen_version)) {
-    if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", index + 1, p.fen);
-    return -1;
-  }
-  engine->limits.depth = p.depth + depth_offset;
+  if (!ParseFen(&engine->pos, fen, &engine->fen_version)) return -1;
+  engine->limits.depth = depth;
   engine->stopped = 0;
   const int64_t start = ClockMs();
   Think(engine);
   const int64_t ms = ClockMs() - start;
-  const int64_t searched = SearchedNodes(engine);
-  *nodes += searched;
+  *nodes += SearchedNodes(engine);
   *main_nodes += engine->state.stats.nodes;
+  return ms;
+}
+
+int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* out, int64_t* nodes,
+                            int64_t* main_nodes) {
+  const BenchPosition& p = POSITIONS[index];
+  int64_t searched = 0;
+  const int64_t ms = SearchFenToDepth(engine, p.fen, p.depth + depth_offset, &searched, main_nodes);
+  if (ms < 0) {
+    if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", index + 1, p.fen);
+    return -1;
+  }
+  *nodes += searched;
   if (out != nullptr)
     std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", index + 1,
                  BenchPositionCount(), p.depth + depth_offset, searched, ms, PerSecond(searched, ms), p.fen);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -64,6 +65,32 @@ TEST(Bench, UnknownArgumentIsAUsageError) {
   const CommandRun run = RunCommand(std::string(ZARN_BINARY) + " bench --fast 2>/dev/null");
   EXPECT_EQ(run.status, 2);
   EXPECT_TRUE(run.lines.empty());
+}
+
+// tools/bench times thread counts over a file of positions: a data file's "FEN;result" lines,
+// comments and blank lines read, a refused FEN or a file without positions an error.
+TEST(Bench, ThreadComparisonReadsAFileOfPositions) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int status;
+  };
+  const Case cases[] = {
+      {"good", "# a comment\n\n8/8/4k3/8/2R5/4K3/4P3/r7 w - - 0 1;0.5\n4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", 0},
+      {"bad-fen", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n4k3/8/8/8/8/8/4P3/4K3P w - - 0 1\n", 1},
+      {"empty", "# nothing\n\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = testing::TempDir() + "zarn-bench-" + c.name + ".txt";
+    std::ofstream(path) << c.text;
+    const CommandRun run =
+        RunCommand(std::string(ZARN_TOOLS_DIR) + "/bench --threads 1,2 --rounds 1 --fens " + path + " --depth 4 2>/dev/null");
+    EXPECT_EQ(run.status, c.status);
+    const bool compared = !run.lines.empty() && run.lines.back().rfind("threads   2:", 0) == 0;
+    EXPECT_EQ(compared, c.status == 0) << (run.lines.empty() ? "" : run.lines.back());
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace
