@@ -91,11 +91,13 @@ int64_t SearchFenToDepth(Engine* engine, const char* fen, int depth, int64_t* no
   return ms;
 }
 
-int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* out, int64_t* nodes,
-                            int64_t* main_nodes) {
+namespace {
+
+// Bench position index to its depth, a line to out; the time in ms, or -1 when refused.
+int64_t SearchBenchPosition(Engine* engine, int index, FILE* out, int64_t* nodes, int64_t* main_nodes) {
   const BenchPosition& p = POSITIONS[index];
   int64_t searched = 0;
-  const int64_t ms = SearchFenToDepth(engine, p.fen, p.depth + depth_offset, &searched, main_nodes);
+  const int64_t ms = SearchFenToDepth(engine, p.fen, p.depth, &searched, main_nodes);
   if (ms < 0) {
     if (out != nullptr) std::fprintf(out, "bench: position %d refused: %s\n", index + 1, p.fen);
     return -1;
@@ -103,9 +105,11 @@ int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* o
   *nodes += searched;
   if (out != nullptr)
     std::fprintf(out, "%2d/%d depth %2d nodes %10" PRId64 " time %6" PRId64 " ms nps %9" PRId64 "  %s\n", index + 1,
-                 BenchPositionCount(), p.depth + depth_offset, searched, ms, PerSecond(searched, ms), p.fen);
+                 BenchPositionCount(), p.depth, searched, ms, PerSecond(searched, ms), p.fen);
   return ms;
 }
+
+}  // namespace
 
 int RunBench(const Profile* profile, FILE* out) {
   // A fresh engine with the silent host and one thread: the search neither reports nor reads
@@ -119,7 +123,7 @@ int RunBench(const Profile* profile, FILE* out) {
   int64_t main_nodes = 0;
   int64_t total_ms = 0;
   for (int i = 0; i < BenchPositionCount() && total_ms >= 0; ++i) {
-    const int64_t ms = SearchBenchPosition(engine, i, 0, out, &total_nodes, &main_nodes);
+    const int64_t ms = SearchBenchPosition(engine, i, out, &total_nodes, &main_nodes);
     total_ms = ms < 0 ? -1 : total_ms + ms;
   }
   ResetSearchState(engine);

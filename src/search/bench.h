@@ -25,13 +25,6 @@ int64_t SearchFenToDepth(Engine* engine, const char* fen, int depth, int64_t* no
 const char* BenchPositionFen(int index);
 int BenchPositionDepth(int index);
 
-// Searches bench position index (0 .. BenchPositionCount() - 1) on engine, from empty tables,
-// with its profile and thread count, depth_offset plies deeper than its bench depth; a line to
-// out unless it is null. Adds every thread's nodes to *nodes and the main search's to
-// *main_nodes. Returns the time in ms, or -1 when the position is refused.
-int64_t SearchBenchPosition(Engine* engine, int index, int depth_offset, FILE* out, int64_t* nodes,
-                            int64_t* main_nodes);
-
 // The number of bench positions.
 int BenchPositionCount();
 
