@@ -96,19 +96,10 @@ constexpr auto distance_rings = [] {
   return t;
 }();
 
-// The files of a king's wing: its own and two on either side, within the board.
-constexpr auto flank_files = [] {
-  std::array<Bitboard, 8> t{};
-  for (int f = 0; f < 8; ++f)
-    for (int x = f - 2; x <= f + 2; ++x)
-      if (x >= 0 && x < 8) t[f] |= FILE_A << x;
-  return t;
-}();
-
 constexpr Bitboard CENTRE = SquareBit(D4) | SquareBit(E4) | SquareBit(D5) | SquareBit(E5);
 
 static_assert(PstIndex<WHITE>(KNIGHT, G1) == PstIndex<BLACK>(KNIGHT, B8));
-static_assert(distance_rings[A1][7] & SquareBit(H8) && flank_files[0] == (FILE_A | FILE_A << 1 | FILE_A << 2));
+static_assert(distance_rings[A1][7] & SquareBit(H8));
 static_assert(shelter_masks[WHITE][G1] == 0x0000000000E0E000ull);
 
 // The weighted sum as White's pair, and the king-danger units of each king.
@@ -399,7 +390,8 @@ void KingPawns(const Position* pos, Sum& sum) {
   int d = 1;
   while ((distance_rings[k][d] & pawns) == 0) ++d;
   sum.template Add<C>(W(W_KING_PAWN_DISTANCE), d);
-  if ((pawns & flank_files[FileOf(k)]) == 0) sum.template Add<C>(W(W_PAWNLESS_FLANK));
+  // The king's wing: its file and two on either side, within the board.
+  if ((pawns & FilesOf((0x1F << FileOf(k)) >> 2)) == 0) sum.template Add<C>(W(W_PAWNLESS_FLANK));
 }
 
 // How much of the end-game half counts when side strong leads there.
