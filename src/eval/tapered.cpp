@@ -19,6 +19,9 @@ constexpr int DANGER_CAP = 4000;
 // End-game scales of the drawish endings.
 constexpr int SCALE_OPPOSITE_BISHOPS = 32;
 constexpr int SCALE_NO_PAWNS_MINOR_AHEAD = 16;
+// The side ahead with few pawns of its own: SCALE_NO_PAWNS, and SCALE_PER_PAWN more per pawn.
+constexpr int SCALE_NO_PAWNS = 8;
+constexpr int SCALE_PER_PAWN = 24;
 
 constexpr int Max(int a, int b) { return a > b ? a : b; }
 constexpr int Abs(int x) { return x < 0 ? -x : x; }
@@ -407,7 +410,9 @@ int EndgameScale(const Position* pos, int strong) {
   if ((s[KNIGHT] | s[ROOK] | s[QUEEN] | w[KNIGHT] | w[ROOK] | w[QUEEN]) == 0 && CountSquares(s[BISHOP]) == 1 &&
       CountSquares(w[BISHOP]) == 1 && ((s[BISHOP] & LIGHT_SQUARES) != 0) != ((w[BISHOP] & LIGHT_SQUARES) != 0))
     return SCALE_OPPOSITE_BISHOPS;
-  return SCALE_NORMAL;
+  // Each pawn is a way to win: short of a few, the lead is worth less.
+  const int by_pawns = SCALE_NO_PAWNS + SCALE_PER_PAWN * CountSquares(s[PAWN]);
+  return by_pawns < SCALE_NORMAL ? by_pawns : SCALE_NORMAL;
 }
 
 template <int K>

@@ -271,10 +271,20 @@ TEST_F(TaperedTest, KingDangerUnits) {
 }
 
 TEST_F(TaperedTest, DrawishEndingsScaleTheEndGame) {
-  EXPECT_EQ(Trace("8/5k2/2b5/4p3/1B2P3/8/5K2/8 w - - 0 1").scale[WHITE], 32);  // opposite bishops
-  EXPECT_EQ(Trace("8/5k2/3b4/4p3/1B2P3/8/5K2/8 w - - 0 1").scale[WHITE], SCALE_NORMAL);
-  EXPECT_EQ(Trace("8/5k2/8/4b3/8/4R3/5K2/8 w - - 0 1").scale[WHITE], 16);  // rook against bishop
-  EXPECT_EQ(Trace("8/5k2/8/4r3/8/4Q3/5K2/8 w - - 0 1").scale[WHITE], SCALE_NORMAL);
+  const struct {
+    const char* fen;
+    int side;  // the side leading in the end game
+    int scale;
+  } cases[] = {
+      {"8/5k2/2b5/4p3/1B2P3/8/5K2/8 w - - 0 1", WHITE, 32},              // opposite bishops
+      {"8/5k2/8/4b3/8/4R3/5K2/8 w - - 0 1", WHITE, 16},                  // rook against bishop
+      {"8/5k2/8/4r3/8/4Q3/5K2/8 w - - 0 1", WHITE, 8},                   // queen against rook, no pawns
+      {"8/5k2/3b4/4p3/1B2P3/8/5K2/8 w - - 0 1", WHITE, 32},              // one pawn
+      {"8/5k2/3b4/4p3/1B2P3/6P1/5K2/8 w - - 0 1", WHITE, 56},            // two
+      {"8/5k2/3b4/4p3/1B2P3/5PP1/5K2/8 w - - 0 1", WHITE, SCALE_NORMAL},  // three and more
+      {"8/5k2/3b4/4p3/1B2P3/5PP1/5K2/8 w - - 0 1", BLACK, 32},           // each side its own pawns
+  };
+  for (const auto& c : cases) EXPECT_EQ(Trace(c.fen).scale[c.side], c.scale) << c.fen;
 }
 
 TEST_F(TaperedTest, BareKingEndingsKeepTheirVerdicts) {

@@ -163,11 +163,11 @@ TEST(DefaultProfile, BestMoveShareOfTheIteration) {
 }
 
 // A shallow node far below beta is given up only when the captures cannot lift it either:
-// here taking the queen gains far more than the margin, so a bound above the evaluation
-// but below the capture's value must still fail high; one above the capture's value fails
-// low at once.
+// here taking the queen gains far more than the margin (Black keeps pawns, so its lead is
+// not scaled down), so a bound above the evaluation but below the capture's value must
+// still fail high; one above the capture's value fails low at once.
 TEST(DefaultProfile, RazoringAsksTheCapturesFirst) {
-  const char* fen = "r3k2r/8/8/3q4/4P3/8/8/4K3 w - - 0 1";
+  const char* fen = "r3k2r/ppp5/8/3q4/4P3/8/8/4K3 w - - 0 1";
   Engine* engine = DefaultEngineAt(fen);
   PrepareRoot(engine);
   const int32_t eval = Evaluate(engine, -MATE, MATE);
