@@ -990,8 +990,9 @@ TEST_F(XBoard, LimitedStrengthPlaysLegalMovesQuickly) {
     EXPECT_LT(MsSince(start), 2000);
     ASSERT_TRUE(board.Play(reply)) << reply;
     // Black answers with its first legal move.
+    // Black's first-legal-move play can be mated (or stalemated) early: the game is over.
     const std::vector<Move> legal = LegalMoves(board.pos());
-    ASSERT_FALSE(legal.empty());
+    if (legal.empty()) break;
     char answer_text[8];
     MoveToText(answer_text, legal.front(), board.pos(), FEN_STANDARD);
     const std::string answer = answer_text;
