@@ -989,8 +989,8 @@ TEST_F(XBoard, LimitedStrengthPlaysLegalMovesQuickly) {
     const std::string reply = ReadMove(nullptr, 5000);
     EXPECT_LT(MsSince(start), 2000);
     ASSERT_TRUE(board.Play(reply)) << reply;
-    // Black answers with its first legal move.
-    // Black's first-legal-move play can be mated (or stalemated) early: the game is over.
+    // Black answers with its first legal move; such play can be mated (or stalemated) early,
+    // and then the game is over.
     const std::vector<Move> legal = LegalMoves(board.pos());
     if (legal.empty()) break;
     char answer_text[8];
