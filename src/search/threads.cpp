@@ -35,7 +35,6 @@ struct Helper {
   Bitboard root_pinned = 0;
   int32_t last_depth = 0;  // the deepest iteration; below 1, none
   int32_t depth_limit = 0;  // the search's depth limit, 0 for none
-  int32_t eval_cache_mb = 0;
   int32_t pawn_cache_mb = 0;
   int64_t start_time = 0;
 
@@ -83,13 +82,11 @@ void CopyRootPosition(Position* to, const Position* from) {
 
 void RunHelperSearch(ThreadPool* pool, Helper* h) {
   Engine* e = h->engine.get();
-  // The caches are not shared: each helper keeps its own, sized as the main engine's.
-  if (e->eval_cache.entries == nullptr || e->eval_cache.size_mb != h->eval_cache_mb)
-    EvalCacheAllocate(&e->eval_cache, h->eval_cache_mb);
+  // The evaluation cache is the main engine's; the pawn cache, whose entries are too wide for
+  // one atomic word, is each helper's own, sized as the main engine's.
   if (e->pawn_cache.entries == nullptr || e->pawn_cache.size_mb != h->pawn_cache_mb)
     PawnCacheAllocate(&e->pawn_cache, h->pawn_cache_mb);
   if (h->cache_profile != e->profile) {
-    EvalCacheClear(&e->eval_cache);
     PawnCacheClear(&e->pawn_cache);
     h->cache_profile = e->profile;
   }
@@ -150,7 +147,6 @@ void EndThreads(ThreadPool* pool) {
   pool->wake.notify_all();
   for (auto& h : pool->helpers) {
     h->thread.join();
-    EvalCacheFree(&h->engine->eval_cache);
     PawnCacheFree(&h->engine->pawn_cache);
   }
   pool->helpers.clear();
@@ -219,6 +215,7 @@ void StartHelpers(Engine* engine) {
     Engine* e = h->engine.get();
     CopyRootPosition(&e->pos, &engine->pos);
     e->ttable = engine->ttable;  // the same storage; seq and fill count as the main's
+    e->eval_cache = engine->eval_cache;  // the same storage, owned by the main engine
     h->used_at_start = engine->ttable.used;
     e->profile = engine->profile;
     e->fen_version = engine->fen_version;
@@ -231,7 +228,6 @@ void StartHelpers(Engine* engine) {
     // are the main search's, which must get there itself. A negative limit: no iteration.
     h->last_depth = depth_limit < 0 ? 0 : 63;
     h->depth_limit = engine->multi_pv == 1 && depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 0;
-    h->eval_cache_mb = engine->eval_cache.size_mb;
     h->pawn_cache_mb = engine->pawn_cache.size_mb;
     h->completed = 0;
     h->line.moves[0] = NULL_MOVE;

@@ -192,9 +192,9 @@ TEST_F(UciHandler, ReferenceModeSelectsTheProfile) {
     EXPECT_EQ(engine_->profile, c.profile);
   }
   if (engine_->eval_cache.entries != nullptr) {
-    engine_->eval_cache.entries[0].poskey = 0x1234;
+    engine_->eval_cache.entries[0].check = 0x1234;
     Handle("setoption name Reference_Mode value true");
-    EXPECT_EQ(engine_->eval_cache.entries[0].poskey, 0u);
+    EXPECT_EQ(engine_->eval_cache.entries[0].check, 0u);
   }
   engine_->searching = 1;
   Handle("setoption name Reference_Mode value false");
