@@ -54,6 +54,23 @@ TEST_F(EvalCacheTest, StoreThenQueryByFullKey) {
   EXPECT_EQ(v, 77);
 }
 
+// Threads share the cache without a lock: a slot holding one store's key word and another's
+// value must read as a miss for both positions, never as either one's evaluation.
+TEST_F(EvalCacheTest, AnEntryMixedFromTwoStoresIsAMiss) {
+  const uint64_t a = 0xABCDEF0012345678ull, b = 0x1111111112345678ull;  // one slot
+  int32_t v = 0;
+  Store(a, -250);
+  EvalCacheEntry& slot = cache->entries[static_cast<uint32_t>(a) & cache->mask];
+  slot.value = 77;  // b's value landed, b's key word not yet
+  EXPECT_EQ(Query(a, &v), 0);
+  EXPECT_EQ(Query(b, &v), 0);
+  Store(b, 77);
+  slot.value = -250;  // the other way round
+  EXPECT_EQ(Query(a, &v), 0);
+  EXPECT_EQ(Query(b, &v), 0);
+  EXPECT_EQ(v, 0);
+}
+
 TEST_F(EvalCacheTest, ClearEmptiesEverySlot) {
   Store(0x55, 1);
   Store(0x66, 2);
