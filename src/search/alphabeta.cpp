@@ -80,16 +80,16 @@ inline int32_t LmrFormula(const Profile& profile, int depth, int moves) {
 inline void AddQuietHistories(SearchState* state, int ply, int side, Move m, int32_t bonus, bool continuation) {
   AddHistory(&state->history.butterfly[side][MoveFrom(m)][MoveTo(m)], bonus);
   if (!continuation) return;
-  int32_t* entries[2];
+  HistoryValue* entries[2];
   ContinuationEntries(state, ply, side, m, entries);
-  for (int32_t* e : entries)
+  for (HistoryValue* e : entries)
     if (e != nullptr) AddHistory(e, bonus);
 }
 
 // The quiet move m caused a cutoff at depth: it gains, the quiet moves tried before it lose.
 inline void RewardQuietCutoff(SearchState* state, int ply, int side, Move m, int depth, const Move* tried,
                               int tried_count, bool continuation) {
-  const int32_t bonus = depth * depth < 1200 ? depth * depth * 16 : 1200 * 16;
+  const int32_t bonus = depth * depth * 16 < HISTORY_BONUS_MAX ? depth * depth * 16 : HISTORY_BONUS_MAX;
   AddQuietHistories(state, ply, side, m, bonus, continuation);
   for (int i = 0; i < tried_count; ++i) AddQuietHistories(state, ply, side, tried[i], -bonus, continuation);
 }

@@ -93,11 +93,11 @@ void AgeHistory(Engine* engine) {
   MoveHistory& h = engine->state.history;
   for (auto& side : h.butterfly)
     for (auto& from : side)
-      for (int32_t& v : from) v /= 2;
+      for (HistoryValue& v : from) v = static_cast<HistoryValue>(v / 2);
   for (auto& a : h.continuation)
     for (auto& b : a)
       for (auto& c : b)
-        for (int32_t& v : c) v /= 2;
+        for (HistoryValue& v : c) v = static_cast<HistoryValue>(v / 2);
 }
 
 void SetProfile(Engine* engine, const Profile* profile) {

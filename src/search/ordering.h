@@ -34,7 +34,7 @@ inline void NoteMove(SearchState* state, int ply, int side, Move m) {
 
 // The continuation entries of a quiet move at ply: after the moves one and two plies
 // before; null where there was no such move.
-inline void ContinuationEntries(SearchState* state, int ply, int side, Move m, int32_t* out[2]) {
+inline void ContinuationEntries(SearchState* state, int ply, int side, Move m, HistoryValue* out[2]) {
   const int piece = side * 6 + MoveMoving(m) - 1;
   for (int back = 1; back <= 2; ++back) {
     out[back - 1] = nullptr;
@@ -49,16 +49,17 @@ inline void ContinuationEntries(SearchState* state, int ply, int side, Move m, i
 inline int32_t QuietHistory(SearchState* state, int ply, int side, Move m, bool continuation) {
   int32_t score = state->history.butterfly[side][MoveFrom(m)][MoveTo(m)];
   if (!continuation) return score;
-  int32_t* entries[2];
+  HistoryValue* entries[2];
   ContinuationEntries(state, ply, side, m, entries);
-  for (int32_t* e : entries)
+  for (const HistoryValue* e : entries)
     if (e != nullptr) score += *e;
   return score;
 }
 
 // History update toward +-HISTORY_LIMIT: large bonuses shrink as the entry saturates.
-inline void AddHistory(int32_t* entry, int32_t bonus) {
-  *entry += bonus - *entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT;
+inline void AddHistory(HistoryValue* entry, int32_t bonus) {
+  const int32_t v = *entry;
+  *entry = static_cast<HistoryValue>(v + bonus - v * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT);
 }
 // Next move of the list, 0 when none is left; picked becomes its ordinal (1 for the first).
 Move PickMove(MoveList* list);

@@ -9,6 +9,8 @@
 inline constexpr int ENTRY_AREA = MAX_PLY * MAX_MOVES;
 inline constexpr int PV_LINES = 10;
 inline constexpr int32_t HISTORY_LIMIT = 16384;
+// The largest reward or penalty of one cutoff (depth 35 and more).
+inline constexpr int32_t HISTORY_BONUS_MAX = 1200 * 16;
 
 // The evaluation's own counters come first, from its context.
 struct SearchStats : EvalCounters {
@@ -48,12 +50,16 @@ struct SearchPly {
   MoveList list;
 };
 
-// What quiet moves achieved, entries kept within +-HISTORY_LIMIT.
+// A history entry. The update (AddHistory) keeps entries within +-23 200, so 16 bits hold them
+// and halve each thread's 2.4 MB of histories; sums and updates are computed in 32 bits.
+using HistoryValue = int16_t;
+
+// What quiet moves achieved, entries kept near +-HISTORY_LIMIT.
 struct MoveHistory {
   // Butterfly history: [side][from][to].
-  int32_t butterfly[2][64][64];
+  HistoryValue butterfly[2][64][64];
   // Continuation history: [piece, target of an earlier move][piece, target of this one].
-  int32_t continuation[12][64][12][64];
+  HistoryValue continuation[12][64][12][64];
   // Counter moves: [piece, target of the previous move], the quiet move that last refuted it.
   Move counter[12][64];
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "search/search_support.h"
@@ -35,7 +36,6 @@ int32_t PstGain(const Position* pos, Move m) {
   return t[MoveTo(m)] - t[MoveFrom(m)];
 }
 
-}  // namespace
 
 TEST(Ordering, StartPositionSelectsThreeByPieceSquareGain) {
   Engine* engine = EngineAt(START_FEN);
@@ -238,3 +238,34 @@ TEST(Ordering, CounterMoveFollowsTheKillers) {
   EXPECT_EQ(order[0], counter);
   EXPECT_EQ(order[1], favoured);
 }
+
+// Entries are 16 bits wide: no run of the largest rewards and penalties may carry one past
+// them, or an entry would wrap to the other sign.
+TEST(History, UpdatesStayWithinSixteenBits) {
+  constexpr int32_t largest = HISTORY_BONUS_MAX;
+  const struct {
+    const char* name;
+    int32_t (*bonus)(int step);
+  } runs[] = {
+      {"rewards", [](int) { return largest; }},
+      {"penalties", [](int) { return -largest; }},
+      {"alternating", [](int step) { return step % 2 == 0 ? largest : -largest; }},
+      {"small after large", [](int step) { return step < 20 ? largest : -16; }},
+  };
+  for (const auto& run : runs) {
+    for (const int32_t start : {-23200, -16384, 0, 16384, 23200}) {
+      SCOPED_TRACE(std::string(run.name) + " from " + std::to_string(start));
+      HistoryValue entry = static_cast<HistoryValue>(start);
+      int32_t wide = start;  // the same update in 32 bits
+      for (int step = 0; step < 60; ++step) {
+        const int32_t b = run.bonus(step);
+        AddHistory(&entry, b);
+        wide += b - wide * (b < 0 ? -b : b) / HISTORY_LIMIT;
+        ASSERT_EQ(entry, wide);
+        ASSERT_LE(wide < 0 ? -wide : wide, 32767);
+      }
+    }
+  }
+}
+
+}  // namespace
