@@ -14,8 +14,9 @@
 #include "core/types.h"
 #include "search/ordering.h"
 
-// Only nodes this deep are marked and tested: below, a subtree is cheaper than the marks.
-inline constexpr int BUSY_MIN_DEPTH = 3;
+// Only nodes this deep are marked and tested: below, a subtree is cheaper than the marks
+// (depth 3 measured worse in the main search's nodes, with 2 threads and with 4).
+inline constexpr int BUSY_MIN_DEPTH = 4;
 // Moves of one node that may wait for the end of its list.
 inline constexpr int DEFERRED_MAX = 32;
 
