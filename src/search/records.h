@@ -51,7 +51,7 @@ struct SearchPly {
 };
 
 // A history entry. The update (AddHistory) keeps entries within +-23 200, so 16 bits hold them
-// and halve each thread's 2.4 MB of histories; sums and updates are computed in 32 bits.
+// and each thread's histories take 1.2 MB; sums and updates are computed in 32 bits.
 using HistoryValue = int16_t;
 
 // What quiet moves achieved, entries kept near +-HISTORY_LIMIT.

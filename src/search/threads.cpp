@@ -82,8 +82,8 @@ void CopyRootPosition(Position* to, const Position* from) {
 
 void RunHelperSearch(ThreadPool* pool, Helper* h) {
   Engine* e = h->engine.get();
-  // The evaluation cache is the main engine's; the pawn cache, whose entries are too wide for
-  // one atomic word, is each helper's own, sized as the main engine's.
+  // The evaluation cache is the main engine's; the pawn cache, whose wide entries are read in
+  // place, is each helper's own, sized as the main engine's.
   if (e->pawn_cache.entries == nullptr || e->pawn_cache.size_mb != h->pawn_cache_mb)
     PawnCacheAllocate(&e->pawn_cache, h->pawn_cache_mb);
   if (h->cache_profile != e->profile) {

@@ -36,6 +36,7 @@ int32_t PstGain(const Position* pos, Move m) {
   return t[MoveTo(m)] - t[MoveFrom(m)];
 }
 
+}  // namespace
 
 TEST(Ordering, StartPositionSelectsThreeByPieceSquareGain) {
   Engine* engine = EngineAt(START_FEN);
@@ -267,5 +268,3 @@ TEST(History, UpdatesStayWithinSixteenBits) {
     }
   }
 }
-
-}  // namespace
