@@ -9,12 +9,16 @@
 //                                                        by default, instead)
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/attacks.h"
@@ -24,6 +28,53 @@
 #include "search/threads.h"
 
 namespace {
+
+// A thread that runs one engine's searches, one at a time, and sleeps between them. Each
+// engine's main search gets one, so that it idles while the other engines search, as its
+// helpers do and as the engine's own thread does between two `go` commands; run on the
+// bench's one busy thread, the main searches would never idle and the helpers would.
+class SearchThread {
+ public:
+  SearchThread() : thread_([this] { Loop(); }) {}
+  ~SearchThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  SearchThread(const SearchThread&) = delete;
+  SearchThread& operator=(const SearchThread&) = delete;
+
+  // Runs job on this thread and returns when it is done.
+  void Run(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !job_; });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return quit_ || job_; });
+      if (quit_) return;
+      lock.unlock();
+      job_();
+      lock.lock();
+      job_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> job_;
+  bool quit_ = false;
+  std::thread thread_;  // last: it starts once the members above are made
+};
 
 struct Task {
   std::string fen;
@@ -44,10 +95,10 @@ bool ReadTasks(const char* path, int depth, std::vector<Task>* tasks) {
 }
 
 // --threads 1,2,4: time to the fixed depths (K plies deeper with --deeper K) with each thread
-// count. Each count has an engine of its own, and the counts take turns position by position
-// (in the opposite order on every other position), so that the machine's speed, which can
-// drift by a third within seconds, meets them all alike. The ratios are to the first count's
-// time in this same run.
+// count. Each count has an engine of its own, searching on a thread of its own, and the counts
+// take turns position by position (in the opposite order on every other position), so that the
+// machine's speed, which can drift by a third within seconds, meets them all alike. The ratios
+// are to the first count's time in this same run.
 // The total ratio is weighted by the longest positions; the geometric mean of the positions'
 // own ratios (each summed over the rounds) weighs every position alike, leaving out those
 // under 20 ms on the first count, whose whole-millisecond times are too coarse for a ratio.
@@ -64,6 +115,8 @@ int CompareThreads(const Profile* profile, const std::vector<int>& counts, const
     SetSearchThreads(engine.get(), n);
     engines.push_back(std::move(engine));
   }
+  std::vector<std::unique_ptr<SearchThread>> threads;
+  for (size_t k = 0; k < counts.size(); ++k) threads.push_back(std::make_unique<SearchThread>());
   std::vector<int64_t> ms(counts.size(), 0);
   std::vector<int64_t> nodes(counts.size(), 0);
   std::vector<int64_t> main_nodes(counts.size(), 0);
@@ -74,8 +127,11 @@ int CompareThreads(const Profile* profile, const std::vector<int>& counts, const
     for (size_t i = 0; i < positions && status == 0; ++i) {
       for (size_t j = 0; j < counts.size(); ++j) {
         const size_t k = i % 2 == 0 ? j : counts.size() - 1 - j;
-        const int64_t t =
-            SearchFenToDepth(engines[k].get(), tasks[i].fen.c_str(), tasks[i].depth + depth_offset, &nodes[k], &main_nodes[k]);
+        int64_t t = 0;
+        threads[k]->Run([&] {
+          t = SearchFenToDepth(engines[k].get(), tasks[i].fen.c_str(), tasks[i].depth + depth_offset, &nodes[k],
+                               &main_nodes[k]);
+        });
         if (t < 0) {
           std::fprintf(stderr, "bench: position %zu refused: %s\n", i + 1, tasks[i].fen.c_str());
           status = 1;
