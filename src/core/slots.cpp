@@ -1,10 +1,12 @@
-// Zero-filled, page-aligned storage for the hash tables, sized in megabytes.
+// Zero-filled, page-aligned, resident storage for the hash tables, sized in megabytes.
 #include "core/slots.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -25,8 +27,24 @@ static bool SlotBytes(int64_t count, int64_t slot_bytes, size_t* bytes) {
   return true;
 }
 
+// Makes every page resident now, while the GUI waits for readyok. Left to the kernel, the
+// pages come at their first touch, in a search and against its clock, where a large table's
+// faults (huge pages to be found or compacted) can take seconds; and memory the kernel cannot
+// supply is then a dead process rather than a refused option.
+static bool Populate(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(p, bytes, MADV_POPULATE_WRITE) == 0) return true;
+  if (errno != EINVAL) return false;  // out of memory; EINVAL: a kernel without it
+#endif
+  // The pages are zero; writing a zero into each makes it resident and keeps it so.
+  volatile char* const c = static_cast<char*>(p);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (size_t i = 0; i < bytes; i += page) c[i] = 0;
+  return true;
+}
+
 // Anonymous mappings come zero-filled and page-aligned (so every bucket is one cache
-// line), the kernel supplies the zero pages lazily, and failure is a return value.
+// line), and failure is a return value.
 void* AllocateSlots(int64_t count, int64_t slot_bytes) {
   size_t bytes = 0;
   if (!SlotBytes(count, slot_bytes, &bytes)) return nullptr;
@@ -35,6 +53,10 @@ void* AllocateSlots(int64_t count, int64_t slot_bytes) {
 #ifdef MADV_HUGEPAGE
   if (bytes >= (size_t{2} << 20)) madvise(p, bytes, MADV_HUGEPAGE);  // fewer TLB misses; only advice
 #endif
+  if (!Populate(p, bytes)) {
+    munmap(p, bytes);
+    return nullptr;
+  }
   return p;
 }
 

@@ -1,4 +1,5 @@
-// Storage for the hash tables: counts of fixed-size slots, obtained zero-filled and page-aligned.
+// Storage for the hash tables: counts of fixed-size slots, obtained zero-filled, page-aligned and
+// resident (no search pays for its pages).
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,8 @@
 // Slots of slot_bytes for mb megabytes, rounded up to a power of two, at least 1.
 // Computed in 64 bits: 8192 MB of 16-byte slots is 2^29 slots.
 int64_t CacheSlotCount(int64_t mb, int64_t slot_bytes);
-// Zero-filled, page-aligned storage of count slots, or null; never throws.
+// Zero-filled, page-aligned storage of count slots, every page resident, or null (also when
+// the kernel cannot supply the pages); never throws.
 void* AllocateSlots(int64_t count, int64_t slot_bytes);
 // Releases storage from AllocateSlots; count and slot_bytes as given there. Null is ignored.
 void FreeSlots(void* slots, int64_t count, int64_t slot_bytes);
