@@ -7,6 +7,11 @@
 static_assert(sizeof(EvalCacheEntry) == 16);
 
 int EvalCacheAllocate(EvalCache* cache, int mb) {
+  if (cache->entries != nullptr && cache->entry_count == CacheSlotCount(mb, sizeof(EvalCacheEntry))) {
+    cache->size_mb = mb;
+    EvalCacheClear(cache);  // the size asked for: emptied, as TTableAllocate does
+    return 1;
+  }
   EvalCacheFree(cache);
   cache->size_mb = mb;
   cache->entries = static_cast<EvalCacheEntry*>(

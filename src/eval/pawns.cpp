@@ -54,6 +54,11 @@ const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCo
 }
 
 int PawnCacheAllocate(PawnCache* cache, int mb) {
+  if (cache->entries != nullptr && cache->entry_count == CacheSlotCount(mb, sizeof(PawnInfo))) {
+    cache->size_mb = mb;
+    PawnCacheClear(cache);  // the size asked for: emptied, as TTableAllocate does
+    return 1;
+  }
   PawnCacheFree(cache);
   cache->size_mb = mb;
   cache->entries = static_cast<PawnInfo*>(

@@ -14,6 +14,13 @@
 static constexpr int64_t MAX_BUCKETS = int64_t{1} << 29;
 
 int TTableAllocate(TTable* table, int mb) {
+  // Storage of the size asked for is emptied rather than made anew, whose pages would all be
+  // taken again (an XBoard GUI sends memory before every game).
+  if (table->buckets != nullptr && table->bucket_count == CacheSlotCount(mb, sizeof(TTBucket))) {
+    table->size_mb = mb;
+    TTableClear(table);
+    return 1;
+  }
   TTableFree(table);
   table->size_mb = mb;
   table->used = 0;

@@ -49,6 +49,27 @@ TEST_F(TTableTest, AllocationSizesTheBuckets) {
   }
 }
 
+// Sizing a table to the size it has empties it and keeps its storage (whose pages are resident
+// already); another size gets storage of that size.
+TEST_F(TTableTest, SizingToTheSameSizeEmptiesTheTables) {
+  AllocateTables(engine);
+  At(KeyInBucket(7, 1));
+  TTableStore(engine, 0, 5, BOUND_EXACT, 40, E2E4);
+  EvalCacheStore(&engine->eval_cache, &engine->pos, 40);
+  const TTBucket* buckets = engine->ttable.buckets;
+  const EvalCacheEntry* entries = engine->eval_cache.entries;
+  ASSERT_EQ(TTableAllocate(&engine->ttable, engine->ttable.size_mb), 1);
+  ASSERT_EQ(EvalCacheAllocate(&engine->eval_cache, engine->eval_cache.size_mb), 1);
+  EXPECT_EQ(engine->ttable.buckets, buckets);
+  EXPECT_EQ(engine->eval_cache.entries, entries);
+  EXPECT_EQ(engine->ttable.used, 0);
+  int32_t v = 0;
+  EXPECT_EQ(Query(&v, 100, 0, 5), 0);
+  EXPECT_EQ(EvalCacheQuery(&engine->eval_cache, &engine->pos, &v), 0);
+  ASSERT_EQ(TTableAllocate(&engine->ttable, 1), 1);
+  EXPECT_EQ(engine->ttable.bucket_count, 16384);
+}
+
 TEST_F(TTableTest, CachesOfTheEngineGetTheirDefaultSizes) {
   ResetEngine(engine);
   AllocateTables(engine);
