@@ -12,6 +12,8 @@
 
 // The largest table: 2^29 buckets keep the entry count (4 per bucket) and `used` inside 32 bits.
 static constexpr int64_t MAX_BUCKETS = int64_t{1} << 29;
+// How much deeper a shared table's entry must be than a bound of the same position to stay.
+static constexpr int SHARED_KEEP_PLIES = 3;
 
 int TTableAllocate(TTable* table, int mb) {
   // Storage of the size asked for is emptied rather than made anew, whose pages would all be
@@ -186,6 +188,14 @@ void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, M
   }
 
   const bool same_position = InfoFlags(infos[chosen]) != 0 && keys[chosen] == key;
+  // With threads on one table, a bound of a position searched with little depth left does not
+  // throw away this search's entry of it from much more: another thread reached it sooner, and
+  // losing that result sends every thread through the subtree again, which in small endings,
+  // where positions recur at many depths, made a search to a fixed depth take a hundred times
+  // as long now and then. One thread keeps the plain rule.
+  if (same_position && engine->pool != nullptr && flags != BOUND_EXACT && InfoSeq(infos[chosen]) == table->seq &&
+      InfoDepth(infos[chosen]) > depth + SHARED_KEEP_PLIES)
+    return;
   // An entry taken over from another position must not hand that position's move on.
   if (best == 0 && same_position) best = InfoBest(infos[chosen]);
   if (InfoFlags(infos[chosen]) == 0) ++table->used;

@@ -8,6 +8,7 @@
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "search/engine.h"
+#include "search/threads.h"
 #include "support/init.h"
 
 namespace {
@@ -213,6 +214,36 @@ TEST_F(TTableTest, MissesClearTheHashMove) {
   Move m = E2E4;
   TTableBestMove(engine, &m);
   EXPECT_EQ(m, 0u);
+}
+
+// Threads on one table keep a position's entry of this search against a bound from more than
+// three plies less; an exact value, an entry of an earlier search and one thread's table take
+// the new store as before.
+TEST_F(TTableTest, ASharedTableKeepsAMuchDeeperEntryOfThePosition) {
+  struct Case {
+    int threads;
+    bool earlier_search;
+    int flags, depth, depth_after;
+  };
+  const Case cases[] = {
+      {2, false, BOUND_UPPER, 6, 10}, {2, false, BOUND_LOWER, 6, 10}, {4, false, BOUND_UPPER, 1, 10},
+      {2, false, BOUND_UPPER, 7, 7},  {2, false, BOUND_EXACT, 2, 2},  {2, true, BOUND_UPPER, 2, 2},
+      {1, false, BOUND_UPPER, 2, 2},
+  };
+  const uint64_t key = KeyInBucket(3, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, flags " << c.flags << ", depth " << c.depth
+                                    << (c.earlier_search ? ", entry of an earlier search" : ""));
+    SetSearchThreads(engine, c.threads);
+    TTableClear(&engine->ttable);
+    At(key);
+    TTableStore(engine, 1, 10, BOUND_LOWER, 50, E2E4);
+    if (c.earlier_search) TTableNextSeq(&engine->ttable);
+    TTableStore(engine, 1, c.depth, c.flags, 40, G1F3);
+    EXPECT_EQ(InfoDepth(Entry(key, 0).info), c.depth_after);
+    EXPECT_EQ(InfoBest(Entry(key, 0).info), c.depth_after == 10 ? E2E4 : G1F3);
+  }
+  SetSearchThreads(engine, 1);
 }
 
 TEST_F(TTableTest, StoreWithoutMoveKeepsTheBestMoveOfTheSamePosition) {
