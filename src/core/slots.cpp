@@ -66,10 +66,18 @@ void FreeSlots(void* slots, int64_t count, int64_t slot_bytes) {
   munmap(slots, bytes);
 }
 
-void* AllocateTableSlots(int mb, int64_t slot_bytes, int64_t max_count, int32_t* count, uint32_t* mask) {
+void* AllocateTableSlots(void* current, int mb, int64_t slot_bytes, int64_t max_count, int32_t* count,
+                         uint32_t* mask) {
+  const int64_t slots = CacheSlotCount(mb, slot_bytes);
+  // Storage of the size asked for is emptied rather than made anew, whose pages would all be
+  // taken again (an XBoard GUI sends memory before every game).
+  if (current != nullptr && *count == slots) {
+    ClearSlots(current, slots, slot_bytes);
+    return current;
+  }
+  if (current != nullptr) FreeSlots(current, *count, slot_bytes);
   *count = 0;
   *mask = 0;
-  const int64_t slots = CacheSlotCount(mb, slot_bytes);
   if (slots > max_count) return nullptr;
   void* storage = AllocateSlots(slots, slot_bytes);
   if (storage == nullptr) return nullptr;

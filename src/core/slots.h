@@ -13,7 +13,9 @@ void* AllocateSlots(int64_t count, int64_t slot_bytes);
 // Releases storage from AllocateSlots; count and slot_bytes as given there. Null is ignored.
 void FreeSlots(void* slots, int64_t count, int64_t slot_bytes);
 // Sizes a table of mb megabytes of slot_bytes slots and obtains its zeroed storage, or null
-// when it cannot be had or would exceed max_count slots. *count and *mask describe the
-// storage obtained (0 without storage).
-void* AllocateTableSlots(int mb, int64_t slot_bytes, int64_t max_count, int32_t* count, uint32_t* mask);
+// when it cannot be had or would exceed max_count slots. current is the table's storage (or
+// null), of *count slots: kept and emptied when it has the size asked for, freed otherwise.
+// *count and *mask describe the storage returned (0 without storage).
+void* AllocateTableSlots(void* current, int mb, int64_t slot_bytes, int64_t max_count, int32_t* count,
+                         uint32_t* mask);
 void ClearSlots(void* slots, int64_t count, int64_t slot_bytes);

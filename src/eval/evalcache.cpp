@@ -7,15 +7,9 @@
 static_assert(sizeof(EvalCacheEntry) == 16);
 
 int EvalCacheAllocate(EvalCache* cache, int mb) {
-  if (cache->entries != nullptr && cache->entry_count == CacheSlotCount(mb, sizeof(EvalCacheEntry))) {
-    cache->size_mb = mb;
-    EvalCacheClear(cache);  // the size asked for: emptied, as TTableAllocate does
-    return 1;
-  }
-  EvalCacheFree(cache);
   cache->size_mb = mb;
-  cache->entries = static_cast<EvalCacheEntry*>(
-      AllocateTableSlots(mb, sizeof(EvalCacheEntry), int64_t{1} << 30, &cache->entry_count, &cache->mask));
+  cache->entries = static_cast<EvalCacheEntry*>(AllocateTableSlots(
+      cache->entries, mb, sizeof(EvalCacheEntry), int64_t{1} << 30, &cache->entry_count, &cache->mask));
   return cache->entries != nullptr;
 }
 

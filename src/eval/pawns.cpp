@@ -54,15 +54,9 @@ const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCo
 }
 
 int PawnCacheAllocate(PawnCache* cache, int mb) {
-  if (cache->entries != nullptr && cache->entry_count == CacheSlotCount(mb, sizeof(PawnInfo))) {
-    cache->size_mb = mb;
-    PawnCacheClear(cache);  // the size asked for: emptied, as TTableAllocate does
-    return 1;
-  }
-  PawnCacheFree(cache);
   cache->size_mb = mb;
   cache->entries = static_cast<PawnInfo*>(
-      AllocateTableSlots(mb, sizeof(PawnInfo), int64_t{1} << 30, &cache->entry_count, &cache->mask));
+      AllocateTableSlots(cache->entries, mb, sizeof(PawnInfo), int64_t{1} << 30, &cache->entry_count, &cache->mask));
   return cache->entries != nullptr;
 }
 

@@ -16,18 +16,10 @@ static constexpr int64_t MAX_BUCKETS = int64_t{1} << 29;
 static constexpr int SHARED_KEEP_PLIES = 3;
 
 int TTableAllocate(TTable* table, int mb) {
-  // Storage of the size asked for is emptied rather than made anew, whose pages would all be
-  // taken again (an XBoard GUI sends memory before every game).
-  if (table->buckets != nullptr && table->bucket_count == CacheSlotCount(mb, sizeof(TTBucket))) {
-    table->size_mb = mb;
-    TTableClear(table);
-    return 1;
-  }
-  TTableFree(table);
   table->size_mb = mb;
   table->used = 0;
   table->buckets = static_cast<TTBucket*>(
-      AllocateTableSlots(mb, sizeof(TTBucket), MAX_BUCKETS, &table->bucket_count, &table->mask));
+      AllocateTableSlots(table->buckets, mb, sizeof(TTBucket), MAX_BUCKETS, &table->bucket_count, &table->mask));
   return table->buckets != nullptr;
 }
 

@@ -33,7 +33,7 @@ TEST(AllocateTableSlots, EveryPageIsResidentAndZeroAtOnce) {
     SCOPED_TRACE(testing::Message() << mb << " MB");
     int32_t count = 0;
     uint32_t mask = 0;
-    void* slots = AllocateTableSlots(mb, 64, int64_t{1} << 30, &count, &mask);
+    void* slots = AllocateTableSlots(nullptr, mb, 64, int64_t{1} << 30, &count, &mask);
     ASSERT_NE(slots, nullptr);
     const size_t bytes = static_cast<size_t>(count) * 64;
     ASSERT_EQ(bytes, static_cast<size_t>(mb) << 20);
