@@ -18,10 +18,19 @@ struct FrontEnd : Engine {
   int32_t protocol;
   // A line of INPUT_LINE_SIZE characters and its terminator.
   char input_line[INPUT_LINE_SIZE + 1];
+  // The XBoard game record, null under UCI.
   XBoardGame* xboard_game;
+  // The game as the GUI sees it, where the front end keeps one apart from the searched
+  // position (XBoard); the debugging commands show it. Null under UCI.
+  Position* game_position;
 };
 
 // The one front end of the process, in static storage.
 FrontEnd* CreateFrontEnd();
-// ResetEngine, then the protocol's host and clock rule; no game record.
+// ResetEngine, then the protocol's clock rule; no game record. The loop sets its host.
 void ResetEngine(FrontEnd* engine, int protocol);
+// A ponder search becomes a timed one: the time pondered is added to its budget. Anything
+// else ignores it.
+void PonderHit(FrontEnd* engine);
+// Ends the helper threads, frees the tables and ends the process with status 0.
+[[noreturn]] void QuitEngine(FrontEnd* engine);

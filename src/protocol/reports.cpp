@@ -5,6 +5,7 @@
 
 #include "board/notation.h"
 #include "movegen/movelist.h"
+#include "protocol/debug.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
 #include "protocol/uci.h"
@@ -19,10 +20,6 @@ double NodesPerSecond(int64_t nodes, int32_t elapsed) {
   return static_cast<double>(nodes) * 1000.0 / (elapsed > 0 ? elapsed : 1);
 }
 
-double Percent(int64_t count, int64_t base) {
-  return base != 0 ? static_cast<double>(count) * 100.0 / static_cast<double>(base) : 0.0;
-}
-
 void PrintProgressLine(const Engine* engine) {
   const int64_t nodes = SearchedNodes(engine);
   std::printf("info depth %d time %d nodes %" PRId64 " nps %.0f hashfull %.0f\n", engine->state.iteration,
@@ -30,12 +27,10 @@ void PrintProgressLine(const Engine* engine) {
               SearchedTableFill(engine));
 }
 
-constexpr int MATE_BOUND = 29935;
-
 void PrintScoreLine(Engine* engine, const PvLine* line, int k) {
   const int64_t nodes = SearchedNodes(engine);
   int limit = MAX_PLY;
-  if (line->score >= -MATE_BOUND && line->score <= MATE_BOUND) {
+  if (!IsMateScore(line->score)) {
     std::printf("info score cp %d depth %d nodes %" PRId64 " time %d ", line->score, line->depth, nodes,
                 engine->limits.elapsed);
   } else {
@@ -77,15 +72,6 @@ SearchHost* UciHost() {
   return &host;
 }
 
-void PrintTimeAllocation(const Engine& engine, const char* prefix) {
-  const SearchLimits& limits = engine.limits;
-  std::printf("%s Time allocation:\n", prefix);
-  std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, limits.budget, limits.reserve, limits.movestogo);
-  std::printf("%s White : %d / %d\n", prefix, limits.wtime, limits.winc);
-  std::printf("%s Black : %d / %d\n", prefix, limits.btime, limits.binc);
-  std::printf("%s Move overhead: %d\n", prefix, engine.move_overhead);
-}
-
 void UciSearchHost::PollInput(Engine& engine) {
   FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
   if (!InputWaiting()) return;
@@ -124,29 +110,7 @@ void UciSearchHost::ReportIteration(Engine& e) {
   }
 }
 
-void UciSearchHost::ReportStatistics(Engine& e) {
-  Engine* engine = &e;
-  const SearchStats& s = engine->state.stats;
-  const int64_t n = s.nodes;
-  std::printf("info string Transposition Table: [Hits %" PRId64 " (%.2f%%) | Moves %" PRId64
-              " (%.2f%%) | IID calls: %" PRId64 " (%.2f%%)]\n",
-              s.tt_hits, Percent(s.tt_hits, n), s.tt_moves, Percent(s.tt_moves, n), s.iid_calls,
-              Percent(s.iid_calls, n));
-  std::printf("info string Evaluation:          [Calls %" PRId64 " | Cache hits %" PRId64 " (%.2f%%)]\n",
-              s.eval_calls, s.eval_cache_hits, Percent(s.eval_cache_hits, s.eval_calls));
-  std::printf("info string Pawn evaluation:     [Calls %" PRId64 " | Cache hits %" PRId64 " (%.2f%%)]\n",
-              s.pawn_eval_calls, s.pawn_cache_hits, Percent(s.pawn_cache_hits, s.pawn_eval_calls));
-  std::printf("info string Null move:           [Tries %" PRId64 " | Cutoffs %" PRId64 " (%.2f%%)]\n",
-              s.null_tries, s.null_cutoffs, Percent(s.null_cutoffs, s.null_tries));
-  std::printf("info string Reductions:          [LMR %" PRId64 " (%.2f%%) | Futility %" PRId64
-              " (%.2f%%) | Razoring %" PRId64 " (%.2f%%)]\n",
-              s.lmr_reductions, Percent(s.lmr_reductions, n), s.futility_prunes, Percent(s.futility_prunes, n),
-              s.razor_prunes, Percent(s.razor_prunes, n));
-  std::printf("info string Fail High:           [PV %" PRId64 " (%.2f%%) | LMR %" PRId64 " (%.2f%%)]\n",
-              s.pv_fail_highs, Percent(s.pv_fail_highs, s.pv_zw_searches), s.lmr_fail_highs,
-              Percent(s.lmr_fail_highs, s.lmr_reductions));
-  std::printf("info string Quiescence Nodes:    [%" PRId64 " (%.2f%%)]\n", s.qnodes, Percent(s.qnodes, n));
-}
+void UciSearchHost::ReportStatistics(Engine& engine) { PrintStatistics(engine, "info string"); }
 
 namespace {
 

@@ -7,46 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/display.h"
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "eval/evalcache.h"
-#include "eval/pawns.h"
 #include "movegen/movelist.h"
 #include "movegen/perft.h"
+#include "protocol/debug.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
-#include "protocol/xboard.h"
-#include "search/strength.h"
+#include "protocol/movetext.h"
+#include "protocol/options.h"
+#include "protocol/reports.h"
+#include "protocol/words.h"
 #include "search/think.h"
-#include "search/threads.h"
-#include "search/ttable.h"
 
 namespace {
-
-// Splits a line in place into words at blanks; a run of blanks is one separator, a tab is
-// part of a word. Each word handed out is terminated where its blank was.
-struct WordReader {
-  char* cursor;
-
-  char* Next() {
-    while (*cursor == ' ') ++cursor;
-    if (*cursor == '\0') return nullptr;
-    char* word = cursor;
-    while (*cursor != ' ' && *cursor != '\0') ++cursor;
-    if (*cursor == ' ') *cursor++ = '\0';
-    return word;
-  }
-
-  // Whether the next word is text, leaving the line as it is.
-  bool NextIs(const char* text) const {
-    const char* p = cursor;
-    while (*p == ' ') ++p;
-    const size_t n = std::strlen(text);
-    return std::strncmp(p, text, n) == 0 && (p[n] == ' ' || p[n] == '\0');
-  }
-};
 
 // Why a line or part of it was refused: silent for GUIs, which never read it, and said under
 // debug on for a person at a terminal.
@@ -91,53 +66,25 @@ bool ChangesSearch(int k) {
   }
 }
 
-// A word read by the standard string-to-integer rule: leading white space, an optional sign,
-// then the leading digits; whatever follows them is ignored ("64MB" is 64, and so is "64\r"
-// at the end of a line from a GUI that ends its lines with a carriage return), and a word
-// without digits reads as 0. Values beyond the 32-bit range are clamped instead of overflowing.
-int32_t ParseNumber(const char* word) {
-  const char* p = word;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  int64_t v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    if (v <= INT32_MAX) v = v * 10 + (*p - '0');  // stops growing once it must be clamped
-  if (negative) v = -v;
-  if (v > INT32_MAX) v = INT32_MAX;
-  if (v < INT32_MIN) v = INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 bool ListContains(const MoveList* list, Move m) {
   for (const MoveEntry* e = list->begin; e != list->end; ++e)
     if (e->move == m) return true;
   return false;
 }
 
-// The legal move that text names, or NO_MOVE. TextToMove reads the text without testing
-// legality, so the word must also appear in the generated list.
-Move LegalMoveFromText(FrontEnd* engine, const char* text, MoveList* legal) {
-  const Move m = TextToMove(text, &engine->pos);
-  if (m == NO_MOVE) return NO_MOVE;
-  return ListContains(legal, m) ? m : NO_MOVE;
-}
-
-void ClearTables(FrontEnd* engine) {
-  ClearHistory(engine);
-  TTableClear(&engine->ttable);
-  EvalCacheClear(&engine->eval_cache);
-  PawnCacheClear(&engine->pawn_cache);
+// The legal move of the engine's position that text names, or NO_MOVE.
+Move LegalMoveFromText(FrontEnd* engine, const char* text, const MoveList* legal) {
+  return FindLegalMove(legal, TextToMove(text, &engine->pos));
 }
 
 // A root list filled by searchmoves belongs to the position it was read for.
-void PositionChanged(FrontEnd* engine) { engine->limits.searchmoves = 0; }
+void ForgetSearchMoves(FrontEnd* engine) { engine->limits.searchmoves = 0; }
 
 // position ... moves: plays every word that names a legal move, and stops at the first
 // that does not or when the history would keep fewer than MAX_PLY entries for a search.
-void PlayMoves(FrontEnd* engine, WordReader* words) {
+void PlayMoves(FrontEnd* engine, Words* words) {
   Position* pos = &engine->pos;
-  PositionChanged(engine);
+  ForgetSearchMoves(engine);
   MoveList legal;
   for (int played = 0; const char* word = words->Next(); ++played) {
     if (HistoryRoom(pos) - 1 < MAX_PLY) {
@@ -159,7 +106,7 @@ void PlayMoves(FrontEnd* engine, WordReader* words) {
 // position fen: the fields are the words up to "moves" or the end of the line, four to
 // six of them. Returns false when the line is done (a rejected FEN keeps the old position
 // and its moves are not played); otherwise *next holds "moves" or null.
-bool SetFenPosition(FrontEnd* engine, WordReader* words, char** next) {
+bool SetFenPosition(FrontEnd* engine, Words* words, char** next) {
   char text[256];
   size_t length = 0;
   int fields = 0;
@@ -190,13 +137,13 @@ bool SetFenPosition(FrontEnd* engine, WordReader* words, char** next) {
     return false;
   }
   engine->fen_version = fen_version;
-  PositionChanged(engine);
+  ForgetSearchMoves(engine);
   *next = word;
   return true;
 }
 
 // go searchmoves: the root list holds each named legal move once, in the order given.
-void FillSearchMoves(FrontEnd* engine, WordReader* words) {
+void FillSearchMoves(FrontEnd* engine, Words* words) {
   SearchState* state = &engine->state;
   MoveList* root = &state->plies[0].list;
   MoveList legal;
@@ -220,7 +167,7 @@ void FillSearchMoves(FrontEnd* engine, WordReader* words) {
 }
 
 void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
-  const int32_t v = ParseNumber(word);
+  const int32_t v = LeadingNumber(word);
   SearchLimits* limits = &engine->limits;
   // Any clock field or a move time makes the search timed, whatever its value.
   if (keyword == KW_WTIME || keyword == KW_BTIME || keyword == KW_WINC || keyword == KW_BINC ||
@@ -240,14 +187,6 @@ void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
   }
 }
 
-// Reallocates one table. A size that cannot be obtained leaves the table at its old size
-// rather than without storage.
-template <typename Table, typename Allocate>
-void ResizeTable(Table* table, int mb, Allocate allocate) {
-  const int old_mb = table->size_mb;
-  if (!allocate(table, mb)) allocate(table, old_mb);
-}
-
 // A check option's value: 1 for "true", 0 for "false", -1 for anything else.
 int CheckValue(const char* value) {
   if (std::strcmp(value, "true") == 0) return 1;
@@ -255,98 +194,70 @@ int CheckValue(const char* value) {
   return -1;
 }
 
+// The option that name, and for a name of two words (Move Overhead) also the next word,
+// names; the second word is then taken.
+const OptionSpec* LookUpOption(const char* name, Words* words) {
+  for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o) {
+    if (!(o->flags & OPTION_UCI)) continue;
+    const char* blank = std::strchr(o->name, ' ');
+    if (blank == nullptr) {
+      if (std::strcmp(o->name, name) == 0) return o;
+    } else if (std::strlen(name) == static_cast<size_t>(blank - o->name) &&
+               std::strncmp(o->name, name, static_cast<size_t>(blank - o->name)) == 0 && words->NextIs(blank + 1)) {
+      words->Next();
+      return o;
+    }
+  }
+  return nullptr;
+}
+
 // setoption name NAME [value VALUE]. Returns true when the scan goes on after it.
-bool SetOption(FrontEnd* engine, WordReader* words) {
+bool SetOption(FrontEnd* engine, Words* words) {
   words->Next();  // "name", not checked
   const char* name = words->Next();
   if (name == nullptr) {
     Refused(engine, "setoption: no option name");
     return false;
   }
-  // The one option name of two words.
-  const bool overhead = std::strcmp(name, "Move") == 0 && words->NextIs("Overhead");
-  if (overhead) words->Next();
-  const bool hash = std::strcmp(name, "Hash") == 0;
-  const bool eval_cache = std::strcmp(name, "Eval_Cache_MB") == 0;
-  const bool pawn_cache = std::strcmp(name, "Pawn_Info_Cache_MB") == 0;
-  if (std::strcmp(name, "Clear_Hash") == 0) {
-    ClearTables(engine);
-    return true;
-  }
-  // Ponder has no effect and takes none of the words after its name: the scan goes on with
-  // them. "value" is no keyword, so "value true" ends the line, without a word of complaint.
-  // UCI_ShowCurrLine ends the line at once.
-  if (std::strcmp(name, "Ponder") == 0) return !words->NextIs("value");
-  if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
-  const bool reference = std::strcmp(name, "Reference_Mode") == 0;
-  const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;
-  const bool elo = std::strcmp(name, "UCI_Elo") == 0;
-  const bool threads = std::strcmp(name, "Threads") == 0;
-  const bool known = hash || eval_cache || pawn_cache || overhead || reference || limit_strength || elo || threads ||
-                     std::strcmp(name, "MultiPV") == 0 || std::strcmp(name, "FEN_Version") == 0 ||
-                     std::strcmp(name, "Info_Depth") == 0 || std::strcmp(name, "UCI_Chess960") == 0;
-  if (!known) {
+  const OptionSpec* option = LookUpOption(name, words);
+  if (option == nullptr) {
     Refused(engine, "setoption: unknown option %s", name);
     return false;
   }
+  // A button takes no words: the scan goes on after its name.
+  if (option->type == OptionType::BUTTON) {
+    option->apply(engine, OptionValue{0, ""});
+    return true;
+  }
+  // "value" is no keyword, so "value true" ends the line, without a word of complaint.
+  if (option->flags & OPTION_UCI_NO_VALUE) return !words->NextIs("value");
+  // An option without effect ends the line at once.
+  if (option->apply == nullptr) return false;
   words->Next();  // "value", not checked
+  if (option->type == OptionType::STRING) {
+    option->apply(engine, OptionValue{0, words->Rest()});
+    return false;
+  }
   const char* value = words->Next();
   if (value == nullptr) {
-    Refused(engine, "setoption: %s needs a value", overhead ? "Move Overhead" : name);
+    Refused(engine, "setoption: %s needs a value", option->name);
     return false;
   }
-  const int32_t n = ParseNumber(value);
-  const auto in_range = [&](int32_t lo, int32_t hi) {
-    if (n >= lo && n <= hi) return true;
-    Refused(engine, "setoption: %s value %s is outside %d to %d", overhead ? "Move Overhead" : name, value, lo, hi);
-    return false;
-  };
-  const auto check = [&]() {
-    const int v = CheckValue(value);
-    if (v < 0) Refused(engine, "setoption: %s value %s is neither true nor false", name, value);
-    return v;
-  };
-  if (reference) {
-    const int v = check();
-    if (v >= 0) {
-      engine->strength.reference_mode = static_cast<uint8_t>(v);
-      SelectStrengthProfile(engine);
+  OptionValue v{0, value};
+  if (option->type == OptionType::CHECK) {
+    v.number = CheckValue(value);
+    if (v.number < 0) {
+      Refused(engine, "setoption: %s value %s is neither true nor false", option->name, value);
+      return true;
     }
-  } else if (limit_strength) {
-    const int v = check();
-    if (v >= 0) {
-      engine->strength.limit = static_cast<uint8_t>(v);
-      SelectStrengthProfile(engine);
-    }
-  } else if (elo) {
-    if (!in_range(STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) return false;
-    engine->strength.elo = n;
-  } else if (overhead) {
-    if (!in_range(0, MAX_MOVE_OVERHEAD_MS)) return false;
-    engine->move_overhead = n;
-  } else if (hash || eval_cache || pawn_cache) {
-    if (!in_range(1, 8192)) return false;
-    if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
-    if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
-    if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
-  } else if (threads) {
-    if (!in_range(1, MAX_THREADS)) return false;
-    SetSearchThreads(engine, n);
-  } else if (std::strcmp(name, "MultiPV") == 0) {
-    if (!in_range(1, PV_LINES)) return false;
-    engine->multi_pv = n;
-  } else if (std::strcmp(name, "FEN_Version") == 0) {
-    engine->fen_version = ParseFenVersion(value);
-  } else if (std::strcmp(name, "Info_Depth") == 0) {
-    engine->info_depth = n;  // no range check: 0 or less lets every report through
-  } else {  // UCI_Chess960: a GUI in that mode reads castling only as king takes rook
-    const int v = check();
-    if (v == 1) {
-      engine->fen_version = FEN_CHESS960;
-    } else if (v == 0 && engine->fen_version == FEN_CHESS960) {
-      engine->fen_version = FEN_STANDARD;
+  } else if (option->type == OptionType::SPIN) {
+    v.number = LeadingNumber(value);
+    if (!(option->flags & OPTION_ANY_NUMBER) && (v.number < option->min || v.number > option->max)) {
+      Refused(engine, "setoption: %s value %s is outside %d to %d", option->name, value, option->min, option->max);
+      return false;
     }
   }
+  option->apply(engine, v);
   return true;
 }
 
@@ -354,7 +265,7 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
 // total, as GUIs and testers use it to check a move generator. It replaces the search: the
 // engine stays idle and the rest of the line is ignored.
 void RunPerft(FrontEnd* engine, const char* word) {
-  const int32_t depth = word != nullptr ? ParseNumber(word) : 0;
+  const int32_t depth = word != nullptr ? LeadingNumber(word) : 0;
   ResetSearchState(engine);
   if (depth < 1 || depth > MAX_PLY) {
     Refused(engine, "go perft: depth %s is outside 1 to %d", word != nullptr ? word : "(none)", MAX_PLY);
@@ -391,48 +302,41 @@ void RunSearch(FrontEnd* engine) {
   ResetSearchState(engine);
 }
 
-Position* DebugPosition(FrontEnd* engine) {
-  Position* pos = engine->xboard_game != nullptr ? XBoardGamePosition(engine->xboard_game) : nullptr;
-  return pos != nullptr ? pos : &engine->pos;
-}
-
 }  // namespace
 
 void PrintUciAnnouncement() {
   std::printf("id name Zarn %s\n", "0.9.2.2 XQ");
   std::printf("id author Anselm Broek\n");
-  std::printf("option name %s type spin default 32 min 1 max 8192\n", "Hash");
-  std::printf("option name %s type spin default 3 min 1 max 8192\n", "Eval_Cache_MB");
-  std::printf("option name %s type spin default 1 min 1 max 8192\n", "Pawn_Info_Cache_MB");
-  std::printf("option name %s type button\n", "Clear_Hash");
-  std::printf("option name %s type check default true\n", "Ponder");
-  std::printf("option name %s type spin default 1 min 1 max 10\n", "MultiPV");
-  std::printf("option name %s type combo ", "FEN_Version");
-  std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
-  std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
-  std::printf("option name %s type check default false\n", "UCI_Chess960");
-  std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", MAX_PLY);
-  std::printf("option name %s type check default false\n", "Reference_Mode");
-  std::printf("option name %s type spin default %d min 0 max %d\n", "Move Overhead", DEFAULT_MOVE_OVERHEAD_MS,
-              MAX_MOVE_OVERHEAD_MS);
-  std::printf("option name %s type check default false\n", "UCI_LimitStrength");
-  std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", STRENGTH_ELO_DEFAULT,
-              STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-  std::printf("option name %s type spin default 1 min 1 max %d\n", "Threads", MAX_THREADS);
+  for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o) {
+    if (!(o->flags & OPTION_UCI)) continue;
+    std::printf("option name %s type ", o->name);
+    switch (o->type) {
+      case OptionType::BUTTON:
+        std::printf("button\n");
+        break;
+      case OptionType::CHECK:
+        std::printf("check default %s\n", o->default_value ? "true" : "false");
+        break;
+      case OptionType::SPIN:
+        std::printf("spin default %d min %d max %d\n", o->default_value, o->min, o->max);
+        break;
+      case OptionType::COMBO:
+        std::printf("combo ");
+        for (const char* const* c = o->choices; *c != nullptr; ++c) std::printf("var %s ", *c);
+        std::printf("default %s\n", o->choices[0]);
+        break;
+      case OptionType::STRING:
+        std::printf("string default %s\n", o->default_text[0] != '\0' ? o->default_text : "<empty>");
+        break;
+    }
+  }
   std::printf("uciok\n");
-}
-
-void QuitEngine(FrontEnd* engine) {
-  // The helpers may be searching (quit during a search): they stop and end before their
-  // table goes.
-  SetSearchThreads(engine, 1);
-  FreeTables(engine);
-  std::exit(0);
 }
 
 void UciLoop(FrontEnd* engine) {
   PrintUciAnnouncement();
   ResetEngine(engine, PROTOCOL_UCI);
+  engine->host = UciHost();
   AllocateTables(engine);
   for (;;) {
     if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
@@ -442,7 +346,7 @@ void UciLoop(FrontEnd* engine) {
 }
 
 void HandleUciLine(FrontEnd* engine) {
-  WordReader words{engine->input_line};
+  Words words{engine->input_line};
   char* word = words.Next();
   // The words after register (a name, a code, "later") are no commands.
   bool registering = false;
@@ -480,7 +384,7 @@ void HandleUciLine(FrontEnd* engine) {
         break;
       case KW_STARTPOS:
         SetStartPosition(&engine->pos);
-        PositionChanged(engine);
+        ForgetSearchMoves(engine);
         break;
       case KW_FEN:
         if (!SetFenPosition(engine, &words, &word)) return;
@@ -529,47 +433,6 @@ void HandleUciLine(FrontEnd* engine) {
         return;
     }
     word = words.Next();
-  }
-}
-
-int HandleDebugCommand(FrontEnd* engine, const char* word) {
-  const bool printposition = std::strcmp(word, "printposition") == 0;
-  const bool legalmoves = std::strcmp(word, "legalmoves") == 0;
-  const bool printhash = std::strcmp(word, "printhash") == 0;
-  if (!printposition && !legalmoves && !printhash) return 0;
-  if (!engine->stopped || engine->searching) return 1;
-  if (printposition) {
-    PrintBoard(stdout, DebugPosition(engine));
-  } else if (legalmoves) {
-    Position* pos = DebugPosition(engine);
-    MoveList list;
-    InitMoveList(&list, engine->state.entries, pos);
-    GenerateLegalMoves(&list);
-    std::printf("# ------------\n# ");
-    for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-      PrintMove(stdout, e->move, pos, FEN_STANDARD);
-      std::printf("\n# ");
-    }
-    std::printf("------------\n");
-  } else {
-    TTableDump(engine);
-  }
-  return 1;
-}
-
-void PonderHit(FrontEnd* engine) {
-  // Only a ponder search turns into a timed one; a ponderhit for any other search would
-  // otherwise add its elapsed time to the budget.
-  if (!engine->pondering) return;
-  engine->pondering = 0;
-  if (!engine->searching) return;
-  SearchLimits* limits = &engine->limits;
-  const int64_t pondered = ClockMs() - limits->start_time;
-  const int64_t budget = limits->budget + pondered;
-  limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
-  if (limits->soft_budget > 0) {
-    const int64_t soft = limits->soft_budget + pondered;
-    limits->soft_budget = soft > INT32_MAX ? INT32_MAX : static_cast<int32_t>(soft);
   }
 }
 

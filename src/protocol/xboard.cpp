@@ -3,7 +3,6 @@
 // from them.
 #include "protocol/xboard.h"
 
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -14,11 +13,12 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "movegen/movelist.h"
+#include "protocol/debug.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
-#include "protocol/reports.h"
-#include "protocol/uci.h"
-#include "search/strength.h"
+#include "protocol/movetext.h"
+#include "protocol/options.h"
+#include "protocol/words.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -51,7 +51,6 @@ constexpr Feature features[XBOARD_FEATURE_COUNT] = {
 };
 constexpr int FEATURE_DEBUG = 16;
 
-constexpr int MAX_TABLE_MB = 8192;
 // Clock values stay far inside int32 whatever the GUI sends (about 11 days).
 constexpr int64_t MAX_CLOCK_MS = 1000000000;
 
@@ -61,30 +60,6 @@ int64_t ClampMs(int64_t v) {
   if (v > MAX_CLOCK_MS) return MAX_CLOCK_MS;
   if (v < -MAX_CLOCK_MS) return -MAX_CLOCK_MS;
   return v;
-}
-
-// Words separated by runs of blanks, cut in place.
-struct WordScanner {
-  char* p;
-  char* Next() {
-    while (*p == ' ') ++p;
-    if (*p == '\0') return nullptr;
-    char* word = p;
-    while (*p != '\0' && *p != ' ') ++p;
-    if (*p != '\0') *p++ = '\0';
-    return word;
-  }
-};
-
-// Whole-word decimal integer; false for anything else or a value outside [lo, hi].
-bool ReadInteger(const char* text, long long lo, long long hi, long long* out) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
 }
 
 // Whole-word decimal number of seconds (fractions allowed), as milliseconds.
@@ -105,32 +80,24 @@ bool ReadBaseMs(const char* text, int64_t* out) {
   if (len == 0 || len >= sizeof buffer) return false;
   std::memcpy(buffer, text, len + 1);
   char* colon = std::strchr(buffer, ':');
-  long long minutes = 0;
-  long long seconds = 0;
+  int32_t minutes = 0;
+  int32_t seconds = 0;
   if (colon != nullptr) {
     *colon = '\0';
-    if (!ReadInteger(colon + 1, 0, 59, &seconds)) return false;
+    if (!WholeNumber(colon + 1, 0, 59, &seconds)) return false;
   }
-  if (!ReadInteger(buffer, 0, MAX_CLOCK_MS / 60000, &minutes)) return false;
-  *out = ClampMs(minutes * 60000 + seconds * 1000);
+  if (!WholeNumber(buffer, 0, MAX_CLOCK_MS / 60000, &minutes)) return false;
+  *out = ClampMs(int64_t{minutes} * 60000 + int64_t{seconds} * 1000);
   return true;
 }
 
-// The legal move of pos that text names, or 0. Generates into the game's own entry area,
-// so it is safe while a search runs.
-Move FindLegalMove(XBoardGame* game, Position* pos, Move wanted) {
-  if (wanted == NO_MOVE) return 0;
+// The legal move of pos that wanted is, or NO_MOVE. Generates into the game's own entry
+// area, so it is safe while a search runs.
+Move GameLegalMove(XBoardGame* game, Position* pos, Move wanted) {
   MoveList list;
   InitMoveList(&list, game->entries, pos);
   GenerateLegalMoves(&list);
-  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-    if (e->move == wanted) return e->move;
-  }
-  // Text carries no en-passant marker of its own; match the generated move without it.
-  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-    if (!IsCastlingMove(e->move) && (e->move & ~EP_FLAG) == (wanted & ~EP_FLAG)) return e->move;
-  }
-  return 0;
+  return FindLegalMove(&list, wanted);
 }
 
 int CountLegalMoves(XBoardGame* game, Position* pos, Move* first) {
@@ -175,7 +142,7 @@ void StartClock(XBoardGame* game, int colour) {
   game->clock_start = ClockMs();
 }
 
-bool HasClock(const XBoardGame* game) {
+bool HasTimeControl(const XBoardGame* game) {
   for (int c = 0; c < 2; ++c) {
     if (game->control[c].base > 0 || game->control[c].increment > 0) return true;
   }
@@ -211,10 +178,10 @@ void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   limits.infinite = 0;
   limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
   limits.depth = game->sd_depth;
-  limits.timed = game->st_time > 0 || HasClock(game) ? 1 : 0;
+  limits.timed = game->st_time > 0 || HasTimeControl(game) ? 1 : 0;
   if (game->st_time > 0) {
     limits.movetime = game->st_time;
-  } else if (HasClock(game)) {
+  } else if (HasTimeControl(game)) {
     // A clock at or below zero still gets the smallest budget, never an untimed search.
     limits.wtime = game->clock[WHITE].time_left > 0 ? game->clock[WHITE].time_left : 1;
     limits.btime = game->clock[BLACK].time_left > 0 ? game->clock[BLACK].time_left : 1;
@@ -240,15 +207,34 @@ int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
   return result;
 }
 
-[[noreturn]] void Quit(FrontEnd* engine) {
-  // Helpers still searching stop and end before their table goes.
-  SetSearchThreads(engine, 1);
-  FreeTables(engine);
-  std::exit(0);
+void ReadLineOrQuit(FrontEnd* engine) {
+  if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
 }
 
-void ReadLineOrQuit(FrontEnd* engine) {
-  if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) Quit(engine);
+void AnnounceOption(const OptionSpec& o) {
+  std::printf("feature option=\"%s ", o.xboard_name);
+  switch (o.type) {
+    case OptionType::BUTTON:
+      std::printf("-button");
+      break;
+    case OptionType::CHECK:
+      // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
+      std::printf("-check %d", o.default_value);
+      break;
+    case OptionType::SPIN:
+      std::printf("-spin %d %d %d", o.default_value, o.min, o.max);
+      break;
+    case OptionType::COMBO:
+      std::printf("-combo");
+      for (const char* const* c = o.choices; *c != nullptr; ++c)
+        std::printf("%s %s%s", c == o.choices ? "" : " ///", c == o.choices ? "*" : "", *c);
+      break;
+    case OptionType::STRING:
+      std::printf("%s %s", o.flags & OPTION_FILE ? "-file" : o.flags & OPTION_PATH ? "-path" : "-string",
+                  o.default_text);
+      break;
+  }
+  std::printf("\"\n");
 }
 
 void AnnounceFeatures(XBoardGame* game) {
@@ -257,16 +243,8 @@ void AnnounceFeatures(XBoardGame* game) {
     std::printf("feature %s=%s\n", features[i].name, features[i].value);
     game->features_sent[i] = 1;
   }
-  std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Transposition_Table_MB", DEFAULT_HASH_MB);
-  std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB);
-  std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB);
-  // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
-  std::printf("feature option=\"%s -check 0\"\n", "Debug");
-  std::printf("feature option=\"%s -check 0\"\n", "Reference_Mode");
-  // The UCI names, so that a person finds the same options under both protocols.
-  std::printf("feature option=\"%s -check 0\"\n", "UCI_LimitStrength");
-  std::printf("feature option=\"%s -spin %d %d %d\"\n", "UCI_Elo", STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN,
-              STRENGTH_ELO_MAX);
+  for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o)
+    if (o->flags & OPTION_XBOARD) AnnounceOption(*o);
   std::printf("feature done=1\n");
 }
 
@@ -292,8 +270,8 @@ bool Undo(FrontEnd* engine, XBoardGame* game) {
 void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   if (word == nullptr) return;
   Position* pos = &game->position;
-  const Move move = FindLegalMove(game, pos, TextToMove(word, pos));
-  if (move == 0) {
+  const Move move = GameLegalMove(game, pos, TextToMove(word, pos));
+  if (move == NO_MOVE) {
     std::printf("Illegal move: %s\n", word);
     return;
   }
@@ -346,14 +324,14 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   engine->fen_version = FEN_STANDARD;
 }
 
-void CommandLevel(XBoardGame* game, WordScanner* words) {
-  long long mps = 0;
+void CommandLevel(XBoardGame* game, Words* words) {
+  int32_t mps = 0;
   int64_t base = 0;
   int64_t increment = 0;
   const char* a = words->Next();
   const char* b = a ? words->Next() : nullptr;
   const char* c = b ? words->Next() : nullptr;
-  if (c == nullptr || !ReadInteger(a, 0, 1000000, &mps) || !ReadBaseMs(b, &base) ||
+  if (c == nullptr || !WholeNumber(a, 0, 1000000, &mps) || !ReadBaseMs(b, &base) ||
       !ReadSecondsMs(c, &increment)) {
     return;
   }
@@ -367,7 +345,7 @@ void CommandLevel(XBoardGame* game, WordScanner* words) {
   }
 }
 
-void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
+void CommandSetboard(FrontEnd* engine, XBoardGame* game, Words* words) {
   engine->stopped = 1;
   char fen[FEN_BUFFER_SIZE];
   size_t used = 0;
@@ -395,46 +373,44 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
   engine->fen_version = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
 }
 
+// option NAME=VALUE: numbers are whole words; a check box is on for any integer but 0.
 void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
-  if (argument == nullptr || game->searching) return;
+  // Options exist once announced.
+  if (game->searching || !game->features_sent[FEATURE_DEBUG]) return;
   char* equals = std::strchr(argument, '=');
   if (equals == nullptr) return;
   *equals = '\0';
-  const char* name = argument;
-  const char* value = equals + 1;
-  long long mb = 0;
-  if (std::strcmp(name, "Transposition_Table_MB") == 0) {
-    if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) TTableAllocate(&engine->ttable, static_cast<int>(mb));
-  } else if (std::strcmp(name, "Eval_Cache_MB") == 0) {
-    if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) EvalCacheAllocate(&engine->eval_cache, static_cast<int>(mb));
-  } else if (std::strcmp(name, "Pawn_Info_Cache_MB") == 0) {
-    if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) PawnCacheAllocate(&engine->pawn_cache, static_cast<int>(mb));
-  } else if (std::strcmp(name, "Reference_Mode") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
-      engine->strength.reference_mode = v != 0 ? 1 : 0;
-      SelectStrengthProfile(engine);
-    }
-  } else if (std::strcmp(name, "UCI_LimitStrength") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
-      engine->strength.limit = v != 0 ? 1 : 0;
-      SelectStrengthProfile(engine);
-    }
-  } else if (std::strcmp(name, "UCI_Elo") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &v)) engine->strength.elo = static_cast<int32_t>(v);
-  } else if (std::strcmp(name, "Debug") == 0) {
-    if (!game->features_sent[FEATURE_DEBUG]) return;
-    long long v = 0;
-    engine->debug_mode = (ReadInteger(value, -2147483648LL, 2147483647LL, &v) && v != 0) ? 1 : 0;
-    if (engine->debug_mode) std::printf("# Debug output enabled\n");
+  const OptionSpec* option = FindXBoardOption(argument);
+  if (option == nullptr || option->apply == nullptr) return;
+  char* value = equals + 1;
+  // Every value but a text is one word.
+  if (option->type != OptionType::STRING) {
+    char* blank = std::strchr(value, ' ');
+    if (blank != nullptr) *blank = '\0';
   }
+  OptionValue v{0, value};
+  switch (option->type) {
+    case OptionType::CHECK: {
+      int32_t n = 0;
+      if (WholeNumber(value, INT32_MIN, INT32_MAX, &n)) {
+        v.number = n != 0 ? 1 : 0;
+      } else if (!(option->flags & OPTION_XBOARD_UNREAD_IS_OFF)) {
+        return;
+      }
+      break;
+    }
+    case OptionType::SPIN:
+      if (!WholeNumber(value, option->min, option->max, &v.number)) return;
+      break;
+    case OptionType::BUTTON: case OptionType::COMBO: case OptionType::STRING:
+      break;
+  }
+  option->apply(engine, v);
 }
 
 void CommandMemory(FrontEnd* engine, XBoardGame* game, const char* argument) {
-  long long mb = 0;
-  if (game->searching || !ReadInteger(argument, 1, MAX_TABLE_MB, &mb)) return;
+  int32_t mb = 0;
+  if (game->searching || !WholeNumber(argument, 1, 8192, &mb)) return;
   TTableAllocate(&engine->ttable, mb <= 4 ? 1 : static_cast<int>(mb - 4));
   EvalCacheAllocate(&engine->eval_cache, DEFAULT_EVAL_CACHE_MB);
   PawnCacheAllocate(&engine->pawn_cache, DEFAULT_PAWN_CACHE_MB);
@@ -457,7 +433,7 @@ bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 void HandleXBoardLine(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
-  WordScanner words{engine->input_line};
+  Words words{engine->input_line};
   const char* command = words.Next();
   if (command == nullptr || game == nullptr) return;
 
@@ -479,10 +455,10 @@ void HandleXBoardLine(FrontEnd* engine) {
     // Move now; while pondering or analysing there is no move to make.
     if (game->mode == XBOARD_MODE_THINK) engine->stopped = 1;
   } else if (Is(command, "quit")) {
-    Quit(engine);
+    QuitEngine(engine);
   } else if (Is(command, "ping")) {
-    long long n = 0;
-    if (!ReadInteger(words.Next(), -2147483648LL, 2147483647LL, &n)) return;
+    int32_t n = 0;
+    if (!WholeNumber(words.Next(), INT32_MIN, INT32_MAX, &n)) return;
     if (game->searching && (game->mode == XBOARD_MODE_PONDER || game->mode == XBOARD_MODE_ANALYZE)) {
       std::printf("pong %d\n", static_cast<int>(n));
     } else {
@@ -506,7 +482,7 @@ void HandleXBoardLine(FrontEnd* engine) {
     game->mode = XBOARD_MODE_WAIT;
     engine->stopped = 1;
   } else if (Is(command, "option")) {
-    CommandOption(engine, game, words.Next());
+    CommandOption(engine, game, words.Rest());
   } else if (Is(command, "new")) {
     CommandNew(engine, game);
   } else if (Is(command, "force")) {
@@ -529,14 +505,14 @@ void HandleXBoardLine(FrontEnd* engine) {
     int64_t ms = 0;
     if (ReadSecondsMs(words.Next(), &ms)) game->st_time = static_cast<int32_t>(ms);
   } else if (Is(command, "sd")) {
-    long long depth = 0;
-    if (ReadInteger(words.Next(), -2147483648LL, 2147483647LL, &depth) && depth > 0) {
+    int32_t depth = 0;
+    if (WholeNumber(words.Next(), INT32_MIN, INT32_MAX, &depth) && depth > 0) {
       game->sd_depth = depth > 1000 ? 1000 : static_cast<int32_t>(depth);
     }
   } else if (Is(command, "nps")) {
-    long long n = 0;
-    if (ReadInteger(words.Next(), 0, 2147483647LL, &n)) {
-      const long long nodes = n * (game->st_time / 1000);
+    int32_t n = 0;
+    if (WholeNumber(words.Next(), 0, INT32_MAX, &n)) {
+      const long long nodes = static_cast<long long>(n) * (game->st_time / 1000);
       game->nps_nodes = nodes > 2147483647LL ? 2147483647 : static_cast<int32_t>(nodes);
     }
   } else if (Is(command, "setboard")) {
@@ -575,8 +551,8 @@ void HandleXBoardLine(FrontEnd* engine) {
     CommandMemory(engine, game, words.Next());
   } else if (Is(command, "cores")) {
     // As memory: not during a search, whose threads stay as they are.
-    long long n = 0;
-    if (!game->searching && ReadInteger(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, static_cast<int>(n));
+    int32_t n = 0;
+    if (!game->searching && WholeNumber(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, n);
   } else if (Is(command, "rejected")) {
     CommandRejected(words.Next());
   } else if (!HandleDebugCommand(engine, command)) {
@@ -591,17 +567,19 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
   XBoardGame* game = &game_record;
   if (xboard_ignore_interrupt) std::signal(SIGINT, SIG_IGN);
   ResetEngine(engine, PROTOCOL_XBOARD);
+  engine->host = XBoardHost();
   AllocateTables(engine);
   std::memset(game, 0, sizeof *game);
   // Commands before the first "new" or "setboard" must not meet an empty board.
   SetStartPosition(&game->position);
   engine->xboard_game = game;
+  engine->game_position = &game->position;
 
   if (!have_first_line) ReadLineOrQuit(engine);
   HandleXBoardLine(engine);
   if (game->protover != 2) {
     std::printf("Error (Zarn requires xboard version 2)\n");
-    Quit(engine);
+    QuitEngine(engine);
   }
 
   for (;;) {
@@ -620,7 +598,7 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
       case XBOARD_MODE_PONDER: {
         const Move expected = game->expected_move;
         if (!game->hard || HistoryRoom(&game->position) <= MAX_PLY + 1 ||
-            FindLegalMove(game, &game->position, expected) == 0) {
+            GameLegalMove(game, &game->position, expected) == NO_MOVE) {
           game->expected_move = 0;
           game->mode = XBOARD_MODE_WAIT;
           break;
@@ -653,8 +631,9 @@ void XBoardReportIteration(FrontEnd* engine) {
   std::printf("%3d %6d %10d %10lld ", line.depth, line.score, engine->limits.elapsed / 10,
               static_cast<long long>(SearchedNodes(engine)));
   const int magnitude = line.score < 0 ? -line.score : line.score;
+  // A mate line holds as many moves as plies to the mate.
   int limit = MAX_PLY;
-  if (magnitude > MATE - 65) limit = MATE - magnitude;
+  if (IsMateScore(line.score)) limit = MATE - magnitude;
   for (int i = 0; i < limit && i < MAX_PLY && line.moves[i] != 0; ++i) {
     PrintMove(stdout, line.moves[i], &engine->pos, engine->fen_version);
     std::putchar(' ');
@@ -671,8 +650,8 @@ void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder) {
   Position* pos = &game->position;
   // The game may have moved on while the search ran; its result is then for another position.
   if (engine->pos.poskey != pos->poskey || engine->pos.side_to_move != pos->side_to_move) return;
-  Move move = FindLegalMove(game, pos, best);
-  if (move == 0 && CountLegalMoves(game, pos, &move) == 0) return;
+  Move move = GameLegalMove(game, pos, best);
+  if (move == NO_MOVE && CountLegalMoves(game, pos, &move) == 0) return;
   if (!RoomForGameMove(pos)) return;
   char text[8];
   MoveToText(text, move, pos, engine->fen_version);
@@ -687,29 +666,7 @@ void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder) {
   }
 }
 
-void XBoardReportStatistics(FrontEnd* engine) {
-  const SearchStats& s = engine->state.stats;
-  auto pct = [](int64_t count, int64_t base) {
-    return base != 0 ? static_cast<double>(count) * 100.0 / static_cast<double>(base) : 0.0;
-  };
-  auto ll = [](int64_t v) { return static_cast<long long>(v); };
-  const int64_t n = s.nodes;
-  std::printf("# Transposition Table: [Hits %lld (%.2f%%) | Moves %lld (%.2f%%) | IID calls: %lld (%.2f%%)]\n",
-              ll(s.tt_hits), pct(s.tt_hits, n), ll(s.tt_moves), pct(s.tt_moves, n), ll(s.iid_calls),
-              pct(s.iid_calls, n));
-  std::printf("# Evaluation:          [Calls %lld | Cache hits %lld (%.2f%%)]\n", ll(s.eval_calls),
-              ll(s.eval_cache_hits), pct(s.eval_cache_hits, s.eval_calls));
-  std::printf("# Pawn evaluation:     [Calls %lld | Cache hits %lld (%.2f%%)]\n", ll(s.pawn_eval_calls),
-              ll(s.pawn_cache_hits), pct(s.pawn_cache_hits, s.pawn_eval_calls));
-  std::printf("# Null move:           [Tries %lld | Cutoffs %lld (%.2f%%)]\n", ll(s.null_tries),
-              ll(s.null_cutoffs), pct(s.null_cutoffs, s.null_tries));
-  std::printf("# Reductions:          [LMR %lld (%.2f%%) | Futility %lld (%.2f%%) | Razoring %lld (%.2f%%)]\n",
-              ll(s.lmr_reductions), pct(s.lmr_reductions, n), ll(s.futility_prunes), pct(s.futility_prunes, n),
-              ll(s.razor_prunes), pct(s.razor_prunes, n));
-  std::printf("# Fail High:           [PV %lld (%.2f%%) | LMR %lld (%.2f%%)]\n", ll(s.pv_fail_highs),
-              pct(s.pv_fail_highs, s.pv_zw_searches), ll(s.lmr_fail_highs), pct(s.lmr_fail_highs, s.lmr_reductions));
-  std::printf("# Quiescence Nodes:    [%lld (%.2f%%)]\n", ll(s.qnodes), pct(s.qnodes, n));
-}
+void XBoardReportStatistics(FrontEnd* engine) { PrintStatistics(*engine, "#"); }
 
 namespace {
 
