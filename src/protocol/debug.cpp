@@ -56,12 +56,15 @@ void PrintStatistics(const Engine& engine, const char* prefix) {
   std::printf("%s Quiescence Nodes:    [%" PRId64 " (%.2f%%)]\n", prefix, s.qnodes, Percent(s.qnodes, n));
 }
 
-int HandleDebugCommand(FrontEnd* engine, const char* word) {
+int HandleDebugCommand(FrontEnd* engine, const char* word, const char* prefix) {
   const bool printposition = std::strcmp(word, "printposition") == 0;
   const bool legalmoves = std::strcmp(word, "legalmoves") == 0;
   const bool printhash = std::strcmp(word, "printhash") == 0;
   if (!printposition && !legalmoves && !printhash) return 0;
-  if (!engine->stopped || engine->searching) return 1;
+  if (!engine->stopped || engine->searching) {
+    if (engine->debug_mode) std::printf("%s %s ignored: a search is running\n", prefix, word);
+    return 1;
+  }
   if (printposition) {
     PrintBoard(stdout, ShownPosition(engine));
   } else if (legalmoves) {

@@ -9,5 +9,6 @@ struct FrontEnd;
 void PrintTimeAllocation(const Engine& engine, const char* prefix);
 void PrintStatistics(const Engine& engine, const char* prefix);
 // printposition, legalmoves, printhash. Returns 1 when word is one of them (also when a
-// search is pending and it is therefore ignored), 0 for any other word.
-int HandleDebugCommand(FrontEnd* engine, const char* word);
+// search is pending and it is therefore ignored, which debug mode says after prefix), 0 for
+// any other word.
+int HandleDebugCommand(FrontEnd* engine, const char* word, const char* prefix);

@@ -85,7 +85,7 @@ constexpr OptionSpec OPTIONS[] = {
     {"Info_Depth", nullptr, T::SPIN, 1, 1, MAX_PLY, nullptr, nullptr, ApplyInfoDepth, OPTION_UCI | OPTION_ANY_NUMBER},
     {"Reference_Mode", "Reference_Mode", T::CHECK, 0, 0, 1, nullptr, nullptr, ApplyReferenceMode, BOTH},
     {"Move Overhead", "Move Overhead", T::SPIN, DEFAULT_MOVE_OVERHEAD_MS, 0, MAX_MOVE_OVERHEAD_MS, nullptr, nullptr,
-     ApplyMoveOverhead, OPTION_UCI},
+     ApplyMoveOverhead, BOTH},
     // The UCI names under XBoard too, so that a person finds the same options under both.
     {"UCI_LimitStrength", "UCI_LimitStrength", T::CHECK, 0, 0, 1, nullptr, nullptr, ApplyLimitStrength, BOTH},
     {"UCI_Elo", "UCI_Elo", T::SPIN, STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, nullptr, nullptr,

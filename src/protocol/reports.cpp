@@ -75,13 +75,13 @@ SearchHost* UciHost() {
 void UciSearchHost::PollInput(Engine& engine) {
   FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
   if (!InputWaiting()) return;
-  if (!ReadInputLine(front_end->input_line, sizeof front_end->input_line)) QuitEngine(front_end);
+  ReadUciLineOrQuit(front_end);
   HandleUciLine(front_end);
 }
 
 void UciSearchHost::WaitForCommand(Engine& engine) {
   FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-  if (!ReadInputLine(front_end->input_line, sizeof front_end->input_line)) QuitEngine(front_end);
+  ReadUciLineOrQuit(front_end);
   HandleUciLine(front_end);
 }
 

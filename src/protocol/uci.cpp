@@ -181,29 +181,35 @@ void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
     case KW_MOVESTOGO: limits->movestogo = v; break;
     case KW_MATE: limits->mate = v; break;
     case KW_MOVETIME: limits->movetime = v; break;
-    case KW_DEPTH: limits->depth = v > MAX_PLY ? MAX_PLY : v; break;
-    case KW_NODES: limits->nodes = v > 0 ? v : 0; break;  // 0 or below: no node limit
+    case KW_DEPTH:
+      limits->depth = v > MAX_PLY ? MAX_PLY : v;
+      if (v == 0) Refused(engine, "go: depth %s reads as 0: no depth limit", word);
+      break;
+    case KW_NODES:
+      limits->nodes = v > 0 ? v : 0;  // 0 or below: no node limit
+      if (v <= 0) Refused(engine, "go: nodes %s is not above 0: no node limit", word);
+      break;
     default: break;
   }
 }
 
-// A check option's value: 1 for "true", 0 for "false", -1 for anything else.
+// A check option's value: 1 for "true", 0 for "false" (in any case), -1 for anything else.
 int CheckValue(const char* value) {
-  if (std::strcmp(value, "true") == 0) return 1;
-  if (std::strcmp(value, "false") == 0) return 0;
+  if (SameWord(value, "true")) return 1;
+  if (SameWord(value, "false")) return 0;
   return -1;
 }
 
 // The option that name, and for a name of two words (Move Overhead) also the next word,
-// names; the second word is then taken.
+// names, without regard to case as the protocol has it; the second word is then taken.
 const OptionSpec* LookUpOption(const char* name, Words* words) {
   for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o) {
     if (!(o->flags & OPTION_UCI)) continue;
     const char* blank = std::strchr(o->name, ' ');
     if (blank == nullptr) {
-      if (std::strcmp(o->name, name) == 0) return o;
+      if (SameWord(o->name, name)) return o;
     } else if (std::strlen(name) == static_cast<size_t>(blank - o->name) &&
-               std::strncmp(o->name, name, static_cast<size_t>(blank - o->name)) == 0 && words->NextIs(blank + 1)) {
+               SameText(o->name, name, static_cast<size_t>(blank - o->name)) && words->NextIs(blank + 1, true)) {
       words->Next();
       return o;
     }
@@ -333,13 +339,19 @@ void PrintUciAnnouncement() {
   std::printf("uciok\n");
 }
 
+void ReadUciLineOrQuit(FrontEnd* engine) {
+  const int got = ReadInputLine(engine->input_line, sizeof engine->input_line);
+  if (got == 0) QuitEngine(engine);
+  if (got == LINE_DROPPED) Refused(engine, "line dropped: longer than %d characters", INPUT_LINE_SIZE);
+}
+
 void UciLoop(FrontEnd* engine) {
   PrintUciAnnouncement();
   ResetEngine(engine, PROTOCOL_UCI);
   engine->host = UciHost();
   AllocateTables(engine);
   for (;;) {
-    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
+    ReadUciLineOrQuit(engine);
     HandleUciLine(engine);
     if (!engine->stopped) RunSearch(engine);
   }
@@ -353,7 +365,7 @@ void HandleUciLine(FrontEnd* engine) {
   while (word != nullptr) {
     const int k = LookUpKeyword(word);
     if (k == KW_COUNT) {
-      if (!HandleDebugCommand(engine, word) && !registering) Refused(engine, "unknown command: %s", word);
+      if (!HandleDebugCommand(engine, word, "info string") && !registering) Refused(engine, "unknown command: %s", word);
       return;
     }
     if (engine->searching && ChangesSearch(k)) {
@@ -378,6 +390,10 @@ void HandleUciLine(FrontEnd* engine) {
         ResetSearchState(engine);
         return;
       case KW_POSITION:
+        if (words.AtEnd()) {
+          Refused(engine, "position: startpos or fen needed; the position is unchanged");
+          return;
+        }
         break;
       case KW_REGISTER:
         registering = true;
@@ -439,7 +455,7 @@ void HandleUciLine(FrontEnd* engine) {
 void WaitForStopOrPonderHit(FrontEnd* engine) {
   engine->stopped = 0;
   while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
-    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
+    ReadUciLineOrQuit(engine);
     HandleUciLine(engine);
   }
   engine->stopped = 1;

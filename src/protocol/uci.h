@@ -11,5 +11,7 @@ void HandleUciLine(FrontEnd* engine);
 // until stop or ponderhit: reads and handles lines (blocking) until one of them arrives.
 // Clears stopped on entry and leaves it set; end of input and quit end the process.
 void WaitForStopOrPonderHit(FrontEnd* engine);
+// Reads the next line into engine->input_line; end of input acts as quit.
+void ReadUciLineOrQuit(FrontEnd* engine);
 // Prints the id lines, the option lines and "uciok".
 void PrintUciAnnouncement();

@@ -20,6 +20,12 @@ bool Words::NextIs(const char* text, bool any_case) const {
   return same && (p[n] == ' ' || p[n] == '\0');
 }
 
+bool Words::AtEnd() const {
+  const char* p = cursor;
+  while (*p == ' ') ++p;
+  return *p == '\0';
+}
+
 char* Words::Rest() {
   while (*cursor == ' ') ++cursor;
   char* rest = cursor;

@@ -14,6 +14,8 @@ struct Words {
   // Whether the next word is text (with any_case, without regard to case), leaving the line
   // as it is.
   bool NextIs(const char* text, bool any_case = false) const;
+  // Whether no word is left.
+  bool AtEnd() const;
   // The rest of the line from its next word on, uncut (empty at the end); the line is then done.
   char* Rest();
 };

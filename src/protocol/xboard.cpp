@@ -208,7 +208,7 @@ int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
 }
 
 void ReadLineOrQuit(FrontEnd* engine) {
-  if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
+  if (ReadInputLine(engine->input_line, sizeof engine->input_line) == 0) QuitEngine(engine);
 }
 
 void AnnounceOption(const OptionSpec& o) {
@@ -364,8 +364,16 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, Words* words) {
   }
   fen[used] = '\0';
   int scratch_version = engine->fen_version;
-  if (!fits || !ParseFen(&game->position, fen, &scratch_version)) {
+  FenError error = FEN_OK;
+  if (!fits || !ParseFen(&game->position, fen, &scratch_version, &error)) {
     std::printf("tellusererror Illegal position\n");
+    if (engine->debug_mode) {
+      if (!fits) {
+        std::printf("# setboard refused: longer than %d characters\n", FEN_BUFFER_SIZE - 2);
+      } else {
+        std::printf("# setboard refused: %s\n", FenErrorText(error));
+      }
+    }
     return;
   }
   PositionChanged(engine, game);
@@ -411,9 +419,10 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
 void CommandMemory(FrontEnd* engine, XBoardGame* game, const char* argument) {
   int32_t mb = 0;
   if (game->searching || !WholeNumber(argument, 1, 8192, &mb)) return;
-  TTableAllocate(&engine->ttable, mb <= 4 ? 1 : static_cast<int>(mb - 4));
-  EvalCacheAllocate(&engine->eval_cache, DEFAULT_EVAL_CACHE_MB);
-  PawnCacheAllocate(&engine->pawn_cache, DEFAULT_PAWN_CACHE_MB);
+  FitTablesToMemory(engine, mb);
+  if (engine->debug_mode)
+    std::printf("# memory %d: Transposition_Table_MB %d, Eval_Cache_MB %d, Pawn_Info_Cache_MB %d\n", mb,
+                engine->ttable.size_mb, engine->eval_cache.size_mb, engine->pawn_cache.size_mb);
 }
 
 void CommandRejected(const char* name) {
@@ -555,7 +564,7 @@ void HandleXBoardLine(FrontEnd* engine) {
     if (!game->searching && WholeNumber(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, n);
   } else if (Is(command, "rejected")) {
     CommandRejected(words.Next());
-  } else if (!HandleDebugCommand(engine, command)) {
+  } else if (!HandleDebugCommand(engine, command, "#")) {
     UnknownCommand(command);
   }
 }
@@ -625,10 +634,18 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
   }
 }
 
+int XBoardScore(int32_t score) {
+  if (!IsMateScore(score)) return score;
+  // The protocol's form of a mate in N moves, which GUIs show as #N: 100000 + N, and
+  // -100000 - N for being mated.
+  const int plies = score > 0 ? MATE - score : MATE + score;
+  return score > 0 ? 100000 + (plies + 1) / 2 : -100000 - plies / 2;
+}
+
 void XBoardReportIteration(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   const PvLine& line = engine->pv_lines[0];
-  std::printf("%3d %6d %10d %10lld ", line.depth, line.score, engine->limits.elapsed / 10,
+  std::printf("%3d %6d %10d %10lld ", line.depth, XBoardScore(line.score), engine->limits.elapsed / 10,
               static_cast<long long>(SearchedNodes(engine)));
   const int magnitude = line.score < 0 ? -line.score : line.score;
   // A mate line holds as many moves as plies to the mate.

@@ -69,6 +69,9 @@ void HandleXBoardLine(FrontEnd* engine);
 // The game as the XBoard GUI sees it; printposition and legalmoves show it when set.
 Position* XBoardGamePosition(XBoardGame* game);
 
+// A search score as the thinking output writes it: centipawns, or 100000 + N for a mate in N
+// moves and -100000 - N for being mated in N.
+int XBoardScore(int32_t score);
 void XBoardReportIteration(FrontEnd* engine);
 void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder);
 void XBoardReportStatistics(FrontEnd* engine);

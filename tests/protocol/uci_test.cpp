@@ -242,7 +242,11 @@ TEST_F(UciHandler, SetOptionChangesOnlyWhatItNames) {
       {"setoption name Hash value 99999999999", defaults, false, false},
       {"setoption name Hash value", defaults, false, false},
       {"setoption name Hash", defaults, false, false},
-      {"setoption name hash value 64", defaults, false, false},
+      // Names without regard to case.
+      {"setoption name hash value 64", {64, 3, 1, 1, 0, 1}, true, false},
+      {"setoption name MULTIPV value 3", {32, 3, 1, 3, 0, 1}, false, false},
+      {"setoption name move overhead value 3", defaults, false, false},
+      {"setoption name Hashx value 64", defaults, false, false},
       {"setoption name Eval_Cache_MB value 0", defaults, false, false},
       {"setoption name Pawn_Info_Cache_MB value 9000", defaults, false, false},
       {"setoption name MultiPV value 11", defaults, false, false},
@@ -575,7 +579,10 @@ TEST_F(UciHandler, DuringASearchOnlyTheSearchCommandsAct) {
   EXPECT_EQ(engine_->debug_mode, 1);
   EXPECT_EQ(Handle("stop"), "");
   EXPECT_EQ(engine_->stopped, 1);
-  // Still searching (the driver has not returned yet): debug commands stay quiet.
+  // Still searching (the driver has not returned yet): debug commands do nothing, and say so
+  // under debug.
+  EXPECT_EQ(Handle("printposition"), "info string printposition ignored: a search is running\n");
+  EXPECT_EQ(Handle("debug off"), "");
   EXPECT_EQ(Handle("printposition"), "");
 }
 

@@ -88,7 +88,9 @@ TEST(OptionTable, RowsAreWellFormed) {
     EXPECT_NE(o->flags & (OPTION_UCI | OPTION_XBOARD), 0);
     std::string lower;
     for (const char* c = o->name; *c != '\0'; ++c) lower += static_cast<char>(std::tolower(*c));
-    if (o->flags & OPTION_UCI) EXPECT_TRUE(uci.insert(lower).second);
+    if (o->flags & OPTION_UCI) {
+      EXPECT_TRUE(uci.insert(lower).second);
+    }
     if (o->flags & OPTION_XBOARD) {
       ASSERT_NE(o->xboard_name, nullptr);
       EXPECT_EQ(std::strchr(o->xboard_name, '='), nullptr);
