@@ -61,7 +61,7 @@ int HandleDebugCommand(FrontEnd* engine, const char* word, const char* prefix) {
   const bool legalmoves = std::strcmp(word, "legalmoves") == 0;
   const bool printhash = std::strcmp(word, "printhash") == 0;
   if (!printposition && !legalmoves && !printhash) return 0;
-  if (!engine->stopped || engine->searching) {
+  if (engine->search_pending || !engine->stopped) {
     if (engine->debug_mode) std::printf("%s %s ignored: a search is running\n", prefix, word);
     return 1;
   }

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "search/think.h"
+#include "protocol/output.h"
+#include "protocol/search_thread.h"
 #include "search/threads.h"
 
 FrontEnd* CreateFrontEnd() {
@@ -15,29 +16,37 @@ void ResetEngine(FrontEnd* engine, int protocol) {
   engine->protocol = protocol;
   engine->xboard_game = nullptr;
   engine->game_position = nullptr;
+  engine->signals = &engine->search_signals;
+  engine->search_pending = engine->await_search = engine->quit_requested = 0;
+  engine->answered = engine->silenced = 0;
   // The XBoard front end keeps the clocks itself, between searches too.
   if (protocol == PROTOCOL_XBOARD) engine->clock_persists = 1;
 }
 
-void PonderHit(FrontEnd* engine) {
-  // Only a ponder search turns into a timed one; a ponderhit for any other search would
-  // otherwise add its elapsed time to the budget.
-  if (!engine->pondering) return;
-  engine->pondering = 0;
-  if (!engine->searching) return;
-  SearchLimits* limits = &engine->limits;
-  const int64_t pondered = ClockMs() - limits->start_time;
-  const int64_t budget = limits->budget + pondered;
-  limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
-  if (limits->soft_budget > 0) {
-    const int64_t soft = limits->soft_budget + pondered;
-    limits->soft_budget = soft > INT32_MAX ? INT32_MAX : static_cast<int32_t>(soft);
-  }
+void StartSearch(FrontEnd* engine, void (*job)(FrontEnd*)) {
+  ClearSignals(&engine->search_signals);
+  engine->answered = 0;
+  engine->search_pending = 1;
+  BeginSearch(engine, job);
+}
+
+void AwaitSearch(FrontEnd* engine) {
+  if (!engine->search_pending) return;
+  WaitForSearch();
+  engine->search_pending = 0;
+  engine->await_search = 0;
 }
 
 void QuitEngine(FrontEnd* engine) {
-  // The helpers may be searching (quit during a search): they stop and end before their
-  // table goes.
+  if (engine->search_pending) {
+    {
+      OutputLock lock;
+      engine->silenced = 1;
+    }
+    RequestStop(&engine->search_signals);
+    AwaitSearch(engine);
+  }
+  EndSearchThread();
   SetSearchThreads(engine, 1);
   FreeTables(engine);
   std::exit(0);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "search/control.h"
 #include "search/engine.h"
 
 struct XBoardGame;
@@ -23,14 +24,37 @@ struct FrontEnd : Engine {
   // The game as the GUI sees it, where the front end keeps one apart from the searched
   // position (XBoard); the debugging commands show it. Null under UCI.
   Position* game_position;
+
+  // The search runs on a thread of its own (search_thread.h); the front end's thread reads
+  // the input meanwhile and reaches the search only through these signals.
+  SearchSignals search_signals;
+  // Front end's thread: a search was handed over and its end not yet taken in. While it is
+  // set, commands that would change the position, the tables or the search are refused.
+  uint8_t search_pending;
+  // The line just handled stopped the running search: its end is awaited before the next
+  // line is read, as a GUI expects the answer to a stop before anything after it.
+  uint8_t await_search;
+  // The line just handled was quit.
+  uint8_t quit_requested;
+  // Under the output lock: the search has printed its answer (UCI), and, while quitting, the
+  // search's reports print nothing more.
+  uint8_t answered;
+  uint8_t silenced;
+  // The answer as the search reported it, and Think's result (XBoard plays it in its loop).
+  Move answer_best;
+  Move answer_ponder;
+  int32_t search_result;
 };
 
 // The one front end of the process, in static storage.
 FrontEnd* CreateFrontEnd();
 // ResetEngine, then the protocol's clock rule; no game record. The loop sets its host.
 void ResetEngine(FrontEnd* engine, int protocol);
-// A ponder search becomes a timed one: the time pondered is added to its budget. Anything
-// else ignores it.
-void PonderHit(FrontEnd* engine);
-// Ends the helper threads, frees the tables and ends the process with status 0.
+// Hands the search job to the search thread (its signals cleared, answered unset).
+void StartSearch(FrontEnd* engine, void (*job)(FrontEnd*));
+// Waits for the running search's end and takes it in; nothing when none runs.
+void AwaitSearch(FrontEnd* engine);
+// quit and the end of input: a running search is stopped without another word and waited
+// for, the threads end, the tables are freed and the process ends with status 0. Only on the
+// front end's thread, without the output lock.
 [[noreturn]] void QuitEngine(FrontEnd* engine);

@@ -7,6 +7,7 @@
 #include "protocol/uci.h"
 #include "protocol/xboard.h"
 #include "search/bench.h"
+#include "search/program.h"
 
 namespace {
 

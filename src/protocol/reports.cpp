@@ -7,8 +7,7 @@
 #include "movegen/movelist.h"
 #include "protocol/debug.h"
 #include "protocol/frontend.h"
-#include "protocol/input.h"
-#include "protocol/uci.h"
+#include "protocol/output.h"
 #include "search/engine.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -60,10 +59,13 @@ class UciSearchHost final : public SearchHost {
   void ReportIteration(Engine& engine) override;
   void ReportStatistics(Engine& engine) override;
   void ReportBestMove(Engine& engine, Move best, Move ponder) override;
-  void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "info string"); }
-  void PollInput(Engine& engine) override;
-  void WaitForCommand(Engine& engine) override;
+  void ReportTimeAllocation(Engine& engine) override;
+  void AnswerReady(Engine& engine, int count) override;
 };
+
+// The reports run on the search thread: each holds the output lock while it prints, and
+// prints nothing once the front end is quitting.
+bool Silenced(const Engine& engine) { return static_cast<const FrontEnd&>(engine).silenced != 0; }
 
 }  // namespace
 
@@ -72,22 +74,22 @@ SearchHost* UciHost() {
   return &host;
 }
 
-void UciSearchHost::PollInput(Engine& engine) {
-  FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-  if (!InputWaiting()) return;
-  ReadUciLineOrQuit(front_end);
-  HandleUciLine(front_end);
+void UciSearchHost::ReportTimeAllocation(Engine& engine) {
+  OutputLock lock;
+  if (!Silenced(engine)) PrintTimeAllocation(engine, "info string");
 }
 
-void UciSearchHost::WaitForCommand(Engine& engine) {
-  FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-  ReadUciLineOrQuit(front_end);
-  HandleUciLine(front_end);
+void UciSearchHost::AnswerReady(Engine& engine, int count) {
+  OutputLock lock;
+  if (Silenced(engine)) return;
+  for (int i = 0; i < count; ++i) std::printf("readyok\n");
 }
 
 void UciSearchHost::ReportCurrMove(Engine& e, Move move, int ordinal) {
   Engine* engine = &e;
   if (engine->state.iteration < engine->info_depth) return;
+  OutputLock lock;
+  if (Silenced(e)) return;
   std::printf("info currmovenumber %d currmove ", ordinal);
   PrintMove(stdout, move, &engine->pos, engine->fen_version);
   std::printf("\n");
@@ -96,11 +98,15 @@ void UciSearchHost::ReportCurrMove(Engine& e, Move move, int ordinal) {
 void UciSearchHost::ReportProgress(Engine& e) {
   Engine* engine = &e;
   if (engine->state.iteration < engine->info_depth) return;
+  OutputLock lock;
+  if (Silenced(e)) return;
   PrintProgressLine(engine);
 }
 
 void UciSearchHost::ReportIteration(Engine& e) {
   Engine* engine = &e;
+  OutputLock lock;
+  if (Silenced(e)) return;
   PrintProgressLine(engine);
   const int lines = engine->multi_pv < PV_LINES ? engine->multi_pv : PV_LINES;
   for (int k = 0; k < lines; ++k) {
@@ -110,7 +116,10 @@ void UciSearchHost::ReportIteration(Engine& e) {
   }
 }
 
-void UciSearchHost::ReportStatistics(Engine& engine) { PrintStatistics(engine, "info string"); }
+void UciSearchHost::ReportStatistics(Engine& engine) {
+  OutputLock lock;
+  if (!Silenced(engine)) PrintStatistics(engine, "info string");
+}
 
 namespace {
 
@@ -134,6 +143,10 @@ bool LegalReply(Engine* engine, Move best, Move reply) {
 
 void UciSearchHost::ReportBestMove(Engine& e, Move best, Move ponder) {
   Engine* engine = &e;
+  OutputLock lock;
+  // Set before the line goes out: a GUI that has read it may send its next command at once.
+  static_cast<FrontEnd*>(engine)->answered = 1;
+  if (Silenced(e)) return;
   std::printf("bestmove ");
   if (best == NULL_MOVE) {
     std::printf("0000");

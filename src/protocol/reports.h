@@ -3,5 +3,5 @@
 
 #include "search/host.h"
 
-// Serves only engines that are FrontEnds: it reads their input line.
+// Serves only engines that are FrontEnds. The reports hold the output lock while they print.
 SearchHost* UciHost();

@@ -17,6 +17,7 @@
 #include "protocol/input.h"
 #include "protocol/movetext.h"
 #include "protocol/options.h"
+#include "protocol/output.h"
 #include "protocol/reports.h"
 #include "protocol/words.h"
 #include "search/think.h"
@@ -294,18 +295,44 @@ void RunPerft(FrontEnd* engine, const char* word) {
   std::printf("\nNodes searched: %" PRIu64 "\n", total);
 }
 
-void RunSearch(FrontEnd* engine) {
+// The search thread's job: Think answers with its bestmove; without a legal move the job
+// answers itself.
+void SearchJob(FrontEnd* engine) {
   engine->searching = 1;
   if (Think(engine) == 0) {
-    std::printf("info string Error: No legal moves\n");
+    {
+      OutputLock lock;
+      if (!engine->silenced) std::printf("info string Error: No legal moves\n");
+    }
     // Even without a move, an infinite or ponder search answers only after stop or ponderhit.
     if (engine->limits.infinite || engine->pondering) {
       engine->searching = 1;
+      engine->stopped = 0;
       WaitForStopOrPonderHit(engine);
     }
-    std::printf("bestmove (none)\n");
+    OutputLock lock;
+    engine->answered = 1;
+    if (!engine->silenced) std::printf("bestmove (none)\n");
+  }
+  // The readiness questions that came after the search's last check point.
+  {
+    OutputLock lock;
+    const int32_t ready = TakeReadyRequests(&engine->search_signals);
+    for (int i = 0; i < ready && !engine->silenced; ++i) std::printf("readyok\n");
   }
   ResetSearchState(engine);
+}
+
+// A search that has answered is put away before the next line: its thread may still be
+// leaving Think, and the GUI's next command is for the engine at rest.
+void TakeInAnsweredSearch(FrontEnd* engine) {
+  if (!engine->search_pending) return;
+  bool answered = false;
+  {
+    OutputLock lock;
+    answered = engine->answered;
+  }
+  if (answered) AwaitSearch(engine);
 }
 
 }  // namespace
@@ -339,10 +366,27 @@ void PrintUciAnnouncement() {
   std::printf("uciok\n");
 }
 
+// quit and the end of input: an isready before them is still answered (by the search's end
+// when it has answered already).
+[[noreturn]] static void Quit(FrontEnd* engine) {
+  bool answered = false;
+  if (engine->search_pending) {
+    OutputLock lock;
+    answered = engine->answered;
+    const int32_t ready = answered ? 0 : TakeReadyRequests(&engine->search_signals);
+    for (int i = 0; i < ready; ++i) std::printf("readyok\n");
+  }
+  if (answered) AwaitSearch(engine);
+  QuitEngine(engine);
+}
+
 void ReadUciLineOrQuit(FrontEnd* engine) {
   const int got = ReadInputLine(engine->input_line, sizeof engine->input_line);
-  if (got == 0) QuitEngine(engine);
-  if (got == LINE_DROPPED) Refused(engine, "line dropped: longer than %d characters", INPUT_LINE_SIZE);
+  if (got == 0) Quit(engine);
+  if (got == LINE_DROPPED) {
+    OutputLock lock;
+    Refused(engine, "line dropped: longer than %d characters", INPUT_LINE_SIZE);
+  }
 }
 
 void UciLoop(FrontEnd* engine) {
@@ -352,8 +396,14 @@ void UciLoop(FrontEnd* engine) {
   AllocateTables(engine);
   for (;;) {
     ReadUciLineOrQuit(engine);
-    HandleUciLine(engine);
-    if (!engine->stopped) RunSearch(engine);
+    TakeInAnsweredSearch(engine);
+    {
+      OutputLock lock;
+      HandleUciLine(engine);
+    }
+    if (engine->quit_requested) Quit(engine);
+    if (engine->await_search) AwaitSearch(engine);
+    if (!engine->search_pending && !engine->stopped) StartSearch(engine, SearchJob);
   }
 }
 
@@ -368,19 +418,35 @@ void HandleUciLine(FrontEnd* engine) {
       if (!HandleDebugCommand(engine, word, "info string") && !registering) Refused(engine, "unknown command: %s", word);
       return;
     }
-    if (engine->searching && ChangesSearch(k)) {
+    if (engine->search_pending && ChangesSearch(k)) {
       Refused(engine, "%s ignored: a search is running", word);
       return;
     }
     switch (k) {
       case KW_ISREADY:
-        std::printf("readyok\n");
+        // During a search the search answers, between its own lines; once it has answered
+        // with its move, the front end does.
+        if (engine->search_pending && !engine->answered) {
+          RequestReady(&engine->search_signals);
+        } else {
+          std::printf("readyok\n");
+        }
         return;
       case KW_PONDERHIT:
-        PonderHit(engine);
+        // Only a ponder search turns into a timed one; the search's thread takes it up.
+        if (engine->search_pending) {
+          RequestPonderHit(&engine->search_signals, ClockMs());
+        } else {
+          engine->pondering = 0;
+        }
         return;
       case KW_STOP:
-        engine->stopped = 1;
+        if (engine->search_pending) {
+          RequestStop(&engine->search_signals);
+          engine->await_search = 1;
+        } else {
+          engine->stopped = 1;
+        }
         return;
       case KW_SETOPTION:
         if (!SetOption(engine, &words)) return;
@@ -431,14 +497,14 @@ void HandleUciLine(FrontEnd* engine) {
         FillSearchMoves(engine, &words);
         return;
       case KW_DEBUG: {
-        engine->debug_mode = 0;
         const char* value = words.Next();
+        SetDebugMode(engine, value != nullptr && value[0] == 'o' && value[1] == 'n');
         if (value == nullptr) return;
-        if (value[0] == 'o' && value[1] == 'n') engine->debug_mode = 1;
         break;
       }
       case KW_QUIT:
-        QuitEngine(engine);
+        engine->quit_requested = 1;
+        return;
       case KW_UCI:
         // Also answered after the start-up announcement: a GUI may only start reading
         // when it sends uci, and would then wait for a uciok that never came.
@@ -450,13 +516,4 @@ void HandleUciLine(FrontEnd* engine) {
     }
     word = words.Next();
   }
-}
-
-void WaitForStopOrPonderHit(FrontEnd* engine) {
-  engine->stopped = 0;
-  while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
-    ReadUciLineOrQuit(engine);
-    HandleUciLine(engine);
-  }
-  engine->stopped = 1;
 }

@@ -3,6 +3,8 @@
 // from them.
 #include "protocol/xboard.h"
 
+#include <poll.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include "protocol/input.h"
 #include "protocol/movetext.h"
 #include "protocol/options.h"
+#include "protocol/output.h"
+#include "protocol/search_thread.h"
 #include "protocol/words.h"
 #include "search/think.h"
 #include "search/threads.h"
@@ -191,24 +195,82 @@ void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   }
 }
 
-// Runs one search of engine->pos from a zeroed search state; returns Think's result.
+void ReadLineOrQuit(FrontEnd* engine) {
+  if (ReadInputLine(engine->input_line, sizeof engine->input_line) == 0) QuitEngine(engine);
+}
+
+// A command that ends the running search: its end is awaited before the next line is read.
+void StopSearch(FrontEnd* engine, XBoardGame* game) {
+  if (!game->searching) return;
+  RequestStop(&engine->search_signals);
+  engine->await_search = 1;
+}
+
+// The search thread's job.
+void SearchJob(FrontEnd* engine) { engine->search_result = Think(engine); }
+
+// Reads and handles the GUI's lines while the search runs, until it has ended, a line has
+// stopped it, or quit.
+void ServeWhileSearching(FrontEnd* engine) {
+  while (!engine->await_search && !engine->quit_requested) {
+    pollfd fds[2] = {{0, POLLIN, 0}, {SearchDoneDescriptor(), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;  // a signal
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents == 0) continue;
+    ReadLineOrQuit(engine);
+    OutputLock lock;
+    HandleXBoardLine(engine);
+  }
+}
+
+// The search's answer, played when it is still wanted: the game thinks, and is where the
+// search began; then the engine ponders on the reply when it may.
+void PlayAnswer(FrontEnd* engine, XBoardGame* game, Move best, Move ponder) {
+  if (game->mode != XBOARD_MODE_THINK || game->ponder_miss || game->force) return;
+  Position* pos = &game->position;
+  // The game may have moved on while the search ran; its result is then for another position.
+  if (engine->pos.poskey != pos->poskey || engine->pos.side_to_move != pos->side_to_move) return;
+  Move move = GameLegalMove(game, pos, best);
+  if (move == NO_MOVE && CountLegalMoves(game, pos, &move) == 0) return;
+  if (!RoomForGameMove(pos)) return;
+  char text[8];
+  MoveToText(text, move, pos, game->notation);
+  std::printf("move %s\n", text);
+  ClockStep(game, pos->side_to_move);
+  SetMove(pos, move);
+  game->mode = XBOARD_MODE_WAIT;
+  if (game->hard && ponder != 0 && move == best) {
+    MoveToText(game->hint, ponder, pos, game->notation);
+    game->expected_move = ponder;
+    game->mode = XBOARD_MODE_PONDER;
+  }
+}
+
+// Runs one search of engine->pos from a zeroed search state on the search thread, serving
+// the GUI meanwhile; then plays its move when it is still wanted. Returns Think's result.
 int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
   ResetSearchState(engine);
   FillSearchLimits(engine, game, engine->pos.side_to_move);
   engine->limits.infinite = infinite ? 1 : 0;
+  engine->fen_version = game->notation;
   game->ponder_miss = 0;
   engine->pondering = ponder ? 1 : 0;
   engine->stopped = 0;
-  engine->searching = 1;
   game->searching = 1;
-  const int result = Think(engine);
+  if (CountLegalMoves(game, &engine->pos, nullptr) == 0) {
+    // Think answers at once that there is nothing to search; no line is read meanwhile.
+    engine->search_result = Think(engine);
+    engine->answered = 0;
+  } else {
+    StartSearch(engine, SearchJob);
+    ServeWhileSearching(engine);
+    if (engine->quit_requested) QuitEngine(engine);
+    AwaitSearch(engine);
+  }
   game->searching = 0;
+  if (engine->answered) PlayAnswer(engine, game, engine->answer_best, engine->answer_ponder);
   ResetSearchState(engine);
-  return result;
-}
-
-void ReadLineOrQuit(FrontEnd* engine) {
-  if (ReadInputLine(engine->input_line, sizeof engine->input_line) == 0) QuitEngine(engine);
+  return engine->search_result;
 }
 
 void AnnounceOption(const OptionSpec& o) {
@@ -255,7 +317,7 @@ void UnknownCommand(const char* command) { std::printf("Error (unknown command):
 // pending ponder move may not be legal any more. Analysis restarts; any other search ends
 // without a move and the engine waits for the GUI.
 void PositionChanged(FrontEnd* engine, XBoardGame* game) {
-  engine->stopped = 1;
+  StopSearch(engine, game);
   game->expected_move = 0;
   if (game->mode != XBOARD_MODE_ANALYZE) game->mode = XBOARD_MODE_WAIT;
 }
@@ -282,9 +344,9 @@ void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   }
   ClockStep(game, pos->side_to_move);
   if (game->searching && game->mode == XBOARD_MODE_PONDER && move == game->expected_move) {
-    PonderHit(engine);
+    RequestPonderHit(&engine->search_signals, ClockMs());
   } else {
-    engine->stopped = 1;
+    StopSearch(engine, game);
     if (game->mode == XBOARD_MODE_PONDER) game->ponder_miss = 1;
   }
   game->expected_move = 0;
@@ -293,7 +355,7 @@ void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   // Analysis goes on through a drawn position: the GUI still shows it and may take moves back.
   if (ClaimDraw(game) && game->mode != XBOARD_MODE_ANALYZE) {
     game->mode = XBOARD_MODE_WAIT;
-    engine->stopped = 1;
+    StopSearch(engine, game);
   }
 }
 
@@ -301,7 +363,7 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   SetStartPosition(&game->position);
   game->expected_move = 0;
   game->mode = XBOARD_MODE_WAIT;
-  engine->stopped = 1;
+  StopSearch(engine, game);
   StopClocks(game);
   game->force = 0;
   if (!game->searching) {
@@ -321,7 +383,7 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   game->sd_depth = 0;
   game->hint[0] = '\0';
   game->fischerandom = 0;
-  engine->fen_version = FEN_STANDARD;
+  game->notation = FEN_STANDARD;
 }
 
 void CommandLevel(XBoardGame* game, Words* words) {
@@ -346,7 +408,7 @@ void CommandLevel(XBoardGame* game, Words* words) {
 }
 
 void CommandSetboard(FrontEnd* engine, XBoardGame* game, Words* words) {
-  engine->stopped = 1;
+  StopSearch(engine, game);
   char fen[FEN_BUFFER_SIZE];
   size_t used = 0;
   bool fits = true;
@@ -363,7 +425,7 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, Words* words) {
     fen[used++] = ' ';
   }
   fen[used] = '\0';
-  int scratch_version = engine->fen_version;
+  int scratch_version = game->notation;
   FenError error = FEN_OK;
   if (!fits || !ParseFen(&game->position, fen, &scratch_version, &error)) {
     std::printf("tellusererror Illegal position\n");
@@ -378,7 +440,7 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, Words* words) {
   }
   PositionChanged(engine, game);
   // Move output follows the variant, whatever castling letters the GUI's FEN used.
-  engine->fen_version = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
+  game->notation = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
 }
 
 // option NAME=VALUE: numbers are whole words; a check box is on for any integer but 0.
@@ -457,14 +519,13 @@ void HandleXBoardLine(FrontEnd* engine) {
     StartClock(game, game->position.side_to_move);
     game->force = 0;
     game->mode = XBOARD_MODE_THINK;
-    engine->limits.infinite = 0;
   } else if (Is(command, "usermove")) {
     CommandUsermove(engine, game, words.Next());
   } else if (Is(command, "?")) {
     // Move now; while pondering or analysing there is no move to make.
-    if (game->mode == XBOARD_MODE_THINK) engine->stopped = 1;
+    if (game->mode == XBOARD_MODE_THINK) StopSearch(engine, game);
   } else if (Is(command, "quit")) {
-    QuitEngine(engine);
+    engine->quit_requested = 1;
   } else if (Is(command, "ping")) {
     int32_t n = 0;
     if (!WholeNumber(words.Next(), INT32_MIN, INT32_MAX, &n)) return;
@@ -482,21 +543,21 @@ void HandleXBoardLine(FrontEnd* engine) {
     if (name == nullptr) return;
     if (Is(name, "fischerandom")) {
       game->fischerandom = 1;
-      engine->fen_version = FEN_ARENA;
+      game->notation = FEN_ARENA;
     } else if (Is(name, "normal")) {
       game->fischerandom = 0;
-      engine->fen_version = FEN_STANDARD;
+      game->notation = FEN_STANDARD;
     }
   } else if (Is(command, "result") || Is(command, "exit")) {
     game->mode = XBOARD_MODE_WAIT;
-    engine->stopped = 1;
+    StopSearch(engine, game);
   } else if (Is(command, "option")) {
     CommandOption(engine, game, words.Rest());
   } else if (Is(command, "new")) {
     CommandNew(engine, game);
   } else if (Is(command, "force")) {
     game->mode = XBOARD_MODE_WAIT;
-    engine->stopped = 1;
+    StopSearch(engine, game);
     StopClocks(game);
     game->force = 1;
   } else if (Is(command, "playother")) {
@@ -540,7 +601,7 @@ void HandleXBoardLine(FrontEnd* engine) {
     game->hard = 0;
     // Pondering off means now, not after the running ponder search.
     if (game->mode == XBOARD_MODE_PONDER) {
-      engine->stopped = 1;
+      StopSearch(engine, game);
       game->expected_move = 0;
       game->mode = XBOARD_MODE_WAIT;
     }
@@ -553,7 +614,7 @@ void HandleXBoardLine(FrontEnd* engine) {
       NotLegalNow(command);
       return;
     }
-    if (game->mode == XBOARD_MODE_PONDER) engine->stopped = 1;
+    if (game->mode == XBOARD_MODE_PONDER) StopSearch(engine, game);
     game->expected_move = 0;
     game->mode = XBOARD_MODE_ANALYZE;
   } else if (Is(command, "memory")) {
@@ -583,9 +644,11 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
   SetStartPosition(&game->position);
   engine->xboard_game = game;
   engine->game_position = &game->position;
+  game->notation = FEN_STANDARD;
 
   if (!have_first_line) ReadLineOrQuit(engine);
   HandleXBoardLine(engine);
+  if (engine->quit_requested) QuitEngine(engine);
   if (game->protover != 2) {
     std::printf("Error (Zarn requires xboard version 2)\n");
     QuitEngine(engine);
@@ -631,6 +694,7 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
         HandleXBoardLine(engine);
         break;
     }
+    if (engine->quit_requested) QuitEngine(engine);
   }
 }
 
@@ -661,50 +725,33 @@ void XBoardReportIteration(FrontEnd* engine) {
   }
 }
 
-void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder) {
-  XBoardGame* game = Game(engine);
-  if (game == nullptr || game->mode != XBOARD_MODE_THINK || game->ponder_miss || game->force) return;
-  Position* pos = &game->position;
-  // The game may have moved on while the search ran; its result is then for another position.
-  if (engine->pos.poskey != pos->poskey || engine->pos.side_to_move != pos->side_to_move) return;
-  Move move = GameLegalMove(game, pos, best);
-  if (move == NO_MOVE && CountLegalMoves(game, pos, &move) == 0) return;
-  if (!RoomForGameMove(pos)) return;
-  char text[8];
-  MoveToText(text, move, pos, engine->fen_version);
-  std::printf("move %s\n", text);
-  ClockStep(game, pos->side_to_move);
-  SetMove(pos, move);
-  game->mode = XBOARD_MODE_WAIT;
-  if (game->hard && ponder != 0 && move == best) {
-    MoveToText(game->hint, ponder, pos, engine->fen_version);
-    game->expected_move = ponder;
-    game->mode = XBOARD_MODE_PONDER;
-  }
-}
-
-void XBoardReportStatistics(FrontEnd* engine) { PrintStatistics(*engine, "#"); }
 
 namespace {
 
+// The reports run on the search thread, under the output lock; they read and write the game
+// record only where the front end's commands do so under the lock too (the mode, the hint).
 class XBoardSearchHost final : public SearchHost {
  public:
-  void ReportIteration(Engine& engine) override { XBoardReportIteration(static_cast<FrontEnd*>(&engine)); }
-  void ReportStatistics(Engine& engine) override { XBoardReportStatistics(static_cast<FrontEnd*>(&engine)); }
+  void ReportIteration(Engine& engine) override {
+    FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+    OutputLock lock;
+    if (!front_end->silenced) XBoardReportIteration(front_end);
+  }
+  void ReportStatistics(Engine& engine) override {
+    OutputLock lock;
+    if (!static_cast<FrontEnd*>(&engine)->silenced) PrintStatistics(engine, "#");
+  }
+  // The move is played by the front end's loop once the search is over.
   void ReportBestMove(Engine& engine, Move best, Move ponder) override {
-    XBoardReportBestMove(static_cast<FrontEnd*>(&engine), best, ponder);
-  }
-  void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "#"); }
-  void PollInput(Engine& engine) override {
-    if (!InputWaiting()) return;
     FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-    ReadLineOrQuit(front_end);
-    HandleXBoardLine(front_end);
+    OutputLock lock;
+    front_end->answered = 1;
+    front_end->answer_best = best;
+    front_end->answer_ponder = ponder;
   }
-  void WaitForCommand(Engine& engine) override {
-    FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-    ReadLineOrQuit(front_end);
-    HandleXBoardLine(front_end);
+  void ReportTimeAllocation(Engine& engine) override {
+    OutputLock lock;
+    if (!static_cast<FrontEnd*>(&engine)->silenced) PrintTimeAllocation(engine, "#");
   }
 };
 

@@ -5,6 +5,7 @@
 #include "protocol/frontend.h"
 #include "protocol/input.h"
 #include "protocol/xboard.h"
+#include "search/program.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

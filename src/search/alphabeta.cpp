@@ -8,7 +8,7 @@
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/see.h"
-#include "search/think.h"
+#include "search/control.h"
 #include "search/ttable.h"
 
 int32_t lmr_table[2][64][64];

@@ -3,26 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "search/alphabeta.h"
-#include "search/threads.h"
 #include "search/ttable.h"
 
 Engine* CreateEngine() {
   static Engine engine;
   return &engine;
-}
-
-void InitProgram() {
-  RandomSeed();
-  InitAttackTables();
-  InitZobristKeys();
-  InitLmrTables();
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 
 void ResetSearchState(Engine* engine) {
@@ -50,15 +38,13 @@ void ResetSearchState(Engine* engine) {
   engine->searching = 0;
 }
 
-void SearchHost::WaitForCommand(Engine& engine) { engine.stopped = 1; }
-
 SearchHost* SilentHost() {
   static SearchHost silent;
   return &silent;
 }
 
 void ResetEngine(Engine* engine) {
-  SetSearchThreads(engine, 1);
+  if (engine->pool_hooks != nullptr) engine->pool_hooks->end(engine);
   engine->thread_index = 0;
   FreeTables(engine);
   engine->ttable = TTable{};
@@ -76,6 +62,7 @@ void ResetEngine(Engine* engine) {
   engine->debug_mode = 0;
   engine->clock_persists = 0;
   engine->host = SilentHost();
+  engine->signals = nullptr;
   engine->profile = &DEFAULT_PROFILE;
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
@@ -86,7 +73,7 @@ void ResetEngine(Engine* engine) {
 
 void ClearHistory(Engine* engine) {
   std::memset(&engine->state.history, 0, sizeof engine->state.history);
-  ClearHelperHistories(engine);
+  if (engine->pool_hooks != nullptr) engine->pool_hooks->clear_histories(engine);
 }
 
 void AgeHistory(Engine* engine) {

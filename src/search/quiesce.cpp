@@ -5,7 +5,7 @@
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/see.h"
-#include "search/think.h"
+#include "search/control.h"
 #include "search/ttable.h"
 
 namespace {

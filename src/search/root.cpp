@@ -5,7 +5,7 @@
 #include "search/alphabeta.h"
 #include "search/ordering.h"
 #include "search/engine.h"
-#include "search/think.h"
+#include "search/control.h"
 #include "search/ttable.h"
 
 void ClearPvLines(Engine* engine) {
