@@ -18,14 +18,14 @@ void ResetEngine(FrontEnd* engine, int protocol) {
   engine->game_position = nullptr;
   engine->signals = &engine->search_signals;
   engine->search_pending = engine->await_search = engine->quit_requested = 0;
-  engine->answered = engine->silenced = 0;
+  engine->answer = FrontEnd::Answer{};
   // The XBoard front end keeps the clocks itself, between searches too.
   if (protocol == PROTOCOL_XBOARD) engine->clock_persists = 1;
 }
 
 void StartSearch(FrontEnd* engine, void (*job)(FrontEnd*)) {
   ClearSignals(&engine->search_signals);
-  engine->answered = 0;
+  engine->answer.given = 0;
   engine->search_pending = 1;
   BeginSearch(engine, job);
 }
@@ -41,7 +41,7 @@ void QuitEngine(FrontEnd* engine) {
   if (engine->search_pending) {
     {
       OutputLock lock;
-      engine->silenced = 1;
+      engine->answer.silenced = 1;
     }
     RequestStop(&engine->search_signals);
     AwaitSearch(engine);

@@ -36,14 +36,15 @@ struct FrontEnd : Engine {
   uint8_t await_search;
   // The line just handled was quit.
   uint8_t quit_requested;
-  // Under the output lock: the search has printed its answer (UCI), and, while quitting, the
-  // search's reports print nothing more.
-  uint8_t answered;
-  uint8_t silenced;
-  // The answer as the search reported it, and Think's result (XBoard plays it in its loop).
-  Move answer_best;
-  Move answer_ponder;
-  int32_t search_result;
+  // What the search's thread writes for the front end: under the output lock, or (result)
+  // before the search ends. On a cache line of its own, apart from the front end's fields.
+  struct alignas(64) Answer {
+    uint8_t given;     // the search has printed (UCI) or recorded (XBoard) its answer
+    uint8_t silenced;  // quitting: the search's reports print nothing more
+    Move best;
+    Move ponder;
+    int32_t result;    // Think's
+  } answer;
 };
 
 // The one front end of the process, in static storage.

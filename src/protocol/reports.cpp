@@ -65,7 +65,7 @@ class UciSearchHost final : public SearchHost {
 
 // The reports run on the search thread: each holds the output lock while it prints, and
 // prints nothing once the front end is quitting.
-bool Silenced(const Engine& engine) { return static_cast<const FrontEnd&>(engine).silenced != 0; }
+bool Silenced(const Engine& engine) { return static_cast<const FrontEnd&>(engine).answer.silenced != 0; }
 
 }  // namespace
 
@@ -145,7 +145,7 @@ void UciSearchHost::ReportBestMove(Engine& e, Move best, Move ponder) {
   Engine* engine = &e;
   OutputLock lock;
   // Set before the line goes out: a GUI that has read it may send its next command at once.
-  static_cast<FrontEnd*>(engine)->answered = 1;
+  static_cast<FrontEnd*>(engine)->answer.given = 1;
   if (Silenced(e)) return;
   std::printf("bestmove ");
   if (best == NULL_MOVE) {

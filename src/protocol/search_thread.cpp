@@ -91,4 +91,6 @@ void EndSearchThread() {
   }
   s.wake.notify_all();
   s.thread.join();
+  // A later BeginSearch (a program that runs its loop again, as the fuzzers do) starts anew.
+  s.quit = false;
 }

@@ -302,7 +302,7 @@ void SearchJob(FrontEnd* engine) {
   if (Think(engine) == 0) {
     {
       OutputLock lock;
-      if (!engine->silenced) std::printf("info string Error: No legal moves\n");
+      if (!engine->answer.silenced) std::printf("info string Error: No legal moves\n");
     }
     // Even without a move, an infinite or ponder search answers only after stop or ponderhit.
     if (engine->limits.infinite || engine->pondering) {
@@ -311,14 +311,14 @@ void SearchJob(FrontEnd* engine) {
       WaitForStopOrPonderHit(engine);
     }
     OutputLock lock;
-    engine->answered = 1;
-    if (!engine->silenced) std::printf("bestmove (none)\n");
+    engine->answer.given = 1;
+    if (!engine->answer.silenced) std::printf("bestmove (none)\n");
   }
   // The readiness questions that came after the search's last check point.
   {
     OutputLock lock;
     const int32_t ready = TakeReadyRequests(&engine->search_signals);
-    for (int i = 0; i < ready && !engine->silenced; ++i) std::printf("readyok\n");
+    for (int i = 0; i < ready && !engine->answer.silenced; ++i) std::printf("readyok\n");
   }
   ResetSearchState(engine);
 }
@@ -330,7 +330,7 @@ void TakeInAnsweredSearch(FrontEnd* engine) {
   bool answered = false;
   {
     OutputLock lock;
-    answered = engine->answered;
+    answered = engine->answer.given;
   }
   if (answered) AwaitSearch(engine);
 }
@@ -372,7 +372,7 @@ void PrintUciAnnouncement() {
   bool answered = false;
   if (engine->search_pending) {
     OutputLock lock;
-    answered = engine->answered;
+    answered = engine->answer.given;
     const int32_t ready = answered ? 0 : TakeReadyRequests(&engine->search_signals);
     for (int i = 0; i < ready; ++i) std::printf("readyok\n");
   }
@@ -426,7 +426,7 @@ void HandleUciLine(FrontEnd* engine) {
       case KW_ISREADY:
         // During a search the search answers, between its own lines; once it has answered
         // with its move, the front end does.
-        if (engine->search_pending && !engine->answered) {
+        if (engine->search_pending && !engine->answer.given) {
           RequestReady(&engine->search_signals);
         } else {
           std::printf("readyok\n");

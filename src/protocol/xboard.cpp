@@ -207,7 +207,7 @@ void StopSearch(FrontEnd* engine, XBoardGame* game) {
 }
 
 // The search thread's job.
-void SearchJob(FrontEnd* engine) { engine->search_result = Think(engine); }
+void SearchJob(FrontEnd* engine) { engine->answer.result = Think(engine); }
 
 // Reads and handles the GUI's lines while the search runs, until it has ended, a line has
 // stopped it, or quit.
@@ -259,8 +259,8 @@ int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
   game->searching = 1;
   if (CountLegalMoves(game, &engine->pos, nullptr) == 0) {
     // Think answers at once that there is nothing to search; no line is read meanwhile.
-    engine->search_result = Think(engine);
-    engine->answered = 0;
+    engine->answer.result = Think(engine);
+    engine->answer.given = 0;
   } else {
     StartSearch(engine, SearchJob);
     ServeWhileSearching(engine);
@@ -268,9 +268,9 @@ int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
     AwaitSearch(engine);
   }
   game->searching = 0;
-  if (engine->answered) PlayAnswer(engine, game, engine->answer_best, engine->answer_ponder);
+  if (engine->answer.given) PlayAnswer(engine, game, engine->answer.best, engine->answer.ponder);
   ResetSearchState(engine);
-  return engine->search_result;
+  return engine->answer.result;
 }
 
 void AnnounceOption(const OptionSpec& o) {
@@ -735,23 +735,23 @@ class XBoardSearchHost final : public SearchHost {
   void ReportIteration(Engine& engine) override {
     FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
     OutputLock lock;
-    if (!front_end->silenced) XBoardReportIteration(front_end);
+    if (!front_end->answer.silenced) XBoardReportIteration(front_end);
   }
   void ReportStatistics(Engine& engine) override {
     OutputLock lock;
-    if (!static_cast<FrontEnd*>(&engine)->silenced) PrintStatistics(engine, "#");
+    if (!static_cast<FrontEnd*>(&engine)->answer.silenced) PrintStatistics(engine, "#");
   }
   // The move is played by the front end's loop once the search is over.
   void ReportBestMove(Engine& engine, Move best, Move ponder) override {
     FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
     OutputLock lock;
-    front_end->answered = 1;
-    front_end->answer_best = best;
-    front_end->answer_ponder = ponder;
+    front_end->answer.given = 1;
+    front_end->answer.best = best;
+    front_end->answer.ponder = ponder;
   }
   void ReportTimeAllocation(Engine& engine) override {
     OutputLock lock;
-    if (!static_cast<FrontEnd*>(&engine)->silenced) PrintTimeAllocation(engine, "#");
+    if (!static_cast<FrontEnd*>(&engine)->answer.silenced) PrintTimeAllocation(engine, "#");
   }
 };
 

@@ -1,6 +1,7 @@
 #include "protocol_harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <setjmp.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ long long searches = 0;
 // What holds between any two lines: the game positions keep every invariant and leave a
 // search its MAX_PLY history entries, the options stay in their ranges.
 void CheckBetweenLines(FrontEnd* engine) {
-  if (engine->searching) return;  // engine->pos is somewhere in the search tree
+  if (engine->search_pending) return;  // engine->pos is the search thread's
   FuzzRequire(AuditPosition(&engine->pos), "engine position between lines");
   if (engine->protocol == PROTOCOL_UCI && HistoryRoom(&engine->pos) < MAX_PLY)
     FuzzFail("between lines", "fewer than MAX_PLY history entries left free");
@@ -136,6 +137,22 @@ int __wrap_select(int nfds, fd_set* readable, fd_set* writable, fd_set* errors, 
   if (next < input.size() || early_end) return 1;
   FD_CLR(0, readable);
   return 0;
+}
+
+// The XBoard loop waits for a line or the search's end at once. Descriptor 0 is readable while
+// input is left (or once it ends early); the others are the real ones.
+int __real_poll(pollfd* fds, nfds_t count, int timeout);
+int __wrap_poll(pollfd* fds, nfds_t count, int timeout) {
+  nfds_t zero = count;
+  for (nfds_t i = 0; i < count; ++i)
+    if (fds[i].fd == 0) zero = i;
+  if (!in_session || zero == count) return __real_poll(fds, count, timeout);
+  const bool input_ready = next < input.size() || early_end;
+  fds[zero].fd = -1;  // poll skips it
+  const int others = __real_poll(fds, count, input_ready ? 0 : timeout);
+  fds[zero].fd = 0;
+  fds[zero].revents = input_ready ? POLLIN : 0;
+  return others < 0 ? others : others + (input_ready ? 1 : 0);
 }
 
 [[noreturn]] void __wrap_exit(int status) {

@@ -1,11 +1,11 @@
 // Runs a protocol loop (UciLoop, XBoardLoop) in-process on a fuzz input, as the real program
 // would run it on its standard input, with a few calls routed through this harness by the
 // linker (--wrap, see CMakeLists.txt):
-// - read(2) and select(2) on descriptor 0 serve the input from memory, ending in end of
-//   input (the engine reads a byte at a time; through a real pipe one long line costs a second).
-//   The end of input shows only when the engine waits for a line, as when a GUI closes the
-//   pipe after the engine has answered; an input whose last byte is 0x04 (which is then
-//   dropped) shows it at once, so it can arrive in the middle of a search;
+// - read(2), select(2) and poll(2) on descriptor 0 serve the input from memory, ending in end
+//   of input (the engine reads a byte at a time; through a real pipe one long line costs a
+//   second). The front end reads on while its search thread runs, so the end of input reaches
+//   a running search as quit, as it does from a GUI that closes the pipe; poll sees it only
+//   once the search has ended, unless the input's last byte is 0x04 (which is then dropped);
 // - exit(3), which quit and end of input reach, returns to RunSession instead of ending the
 //   fuzzer, after checking that the status is 0;
 // - Think bounds every search to depth 3 and 2000 nodes on top of its own limits, and checks

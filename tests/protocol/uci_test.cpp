@@ -589,9 +589,9 @@ TEST_F(UciHandler, DuringASearchOnlyTheSearchCommandsAct) {
   EXPECT_EQ(Handle("debug off"), "");
   EXPECT_EQ(Handle("printposition"), "");
   // Once the search has answered, isready is the front end's again.
-  engine_->answered = 1;
+  engine_->answer.given = 1;
   EXPECT_EQ(Handle("isready"), "readyok\n");
-  engine_->search_pending = engine_->await_search = engine_->answered = 0;
+  engine_->search_pending = engine_->await_search = engine_->answer.given = 0;
   ClearSignals(&engine_->search_signals);
 }
 
