@@ -11,6 +11,7 @@ inline constexpr int LINE_DROPPED = 2;
 // systems end their lines; a last line without a line end keeps every other character.
 int ReadInputLine(char* buffer, int capacity);
 // 1 when standard input can be read without blocking (a line or the end of input waits).
+// Nothing is ever read ahead, so what poll(2) and select(2) see is what a read returns.
 int InputWaiting();
 
 // The same on any descriptor; the two above use descriptor 0.

@@ -380,7 +380,8 @@ void PrintUciAnnouncement() {
   QuitEngine(engine);
 }
 
-void ReadUciLineOrQuit(FrontEnd* engine) {
+// Reads the next line into engine->input_line; end of input acts as quit.
+static void ReadUciLineOrQuit(FrontEnd* engine) {
   const int got = ReadInputLine(engine->input_line, sizeof engine->input_line);
   if (got == 0) Quit(engine);
   if (got == LINE_DROPPED) {

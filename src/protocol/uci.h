@@ -9,7 +9,5 @@ struct FrontEnd;
 // become the search's signals. A go leaves stopped clear for the loop to start the search;
 // quit sets quit_requested.
 void HandleUciLine(FrontEnd* engine);
-// Reads the next line into engine->input_line; end of input acts as quit.
-void ReadUciLineOrQuit(FrontEnd* engine);
 // Prints the id lines, the option lines and "uciok".
 void PrintUciAnnouncement();
