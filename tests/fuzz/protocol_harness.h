@@ -3,9 +3,10 @@
 // linker (--wrap, see CMakeLists.txt):
 // - read(2), select(2) and poll(2) on descriptor 0 serve the input from memory, ending in end
 //   of input (the engine reads a byte at a time; through a real pipe one long line costs a
-//   second). The front end reads on while its search thread runs, so the end of input reaches
-//   a running search as quit, as it does from a GUI that closes the pipe; poll sees it only
-//   once the search has ended, unless the input's last byte is 0x04 (which is then dropped);
+//   second). The end of input shows once a running search has ended, or after a grace of
+//   200 ms for one that does not end by itself (infinite, ponder), as when a GUI closes the
+//   pipe after the engine has answered; an input whose last byte is 0x04 (which is then
+//   dropped) shows it at once, so it can arrive in the middle of a search;
 // - exit(3), which quit and end of input reach, returns to RunSession instead of ending the
 //   fuzzer, after checking that the status is 0;
 // - Think bounds every search to depth 3 and 2000 nodes on top of its own limits, and checks
