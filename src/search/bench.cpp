@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint64_t BENCH_SEED = 0x42454E4348ull;  // "BENCH"
-
 struct BenchPosition {
   const char* fen;
   int depth;
@@ -62,7 +60,7 @@ int64_t PerSecond(int64_t nodes, int64_t ms) { return nodes * 1000 / (ms > 0 ? m
 }  // namespace
 
 void InitBenchKeys() {
-  RandomSeedFixed(BENCH_SEED);
+  RandomSeedFixed(ZOBRIST_SEED);
   InitZobristKeys();
 }
 

@@ -10,8 +10,8 @@
 
 #include "core/profile.h"
 
-// Draws the Zobrist keys from the bench's fixed seed. The node count depends on the keys
-// (table indices and replacements), so every bench run starts with these.
+// Draws the engine's Zobrist keys (ZOBRIST_SEED), for a program that skips InitProgram. The
+// node count depends on the keys (table indices and replacements).
 void InitBenchKeys();
 
 struct Engine;

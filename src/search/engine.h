@@ -115,7 +115,8 @@ void SetProfile(Engine* engine, const Profile* profile);
 // Allocates the three tables with the sizes in their records.
 void AllocateTables(Engine* engine);
 void FreeTables(Engine* engine);
-// Start-up shared by every program entry: seed, tables, keys, LMR tables, unbuffered streams.
+// Start-up shared by every program entry: tables, the fixed keys, LMR tables, the clock-seeded
+// generator, unbuffered streams.
 void InitProgram();
 
 // The reports and input of the search, through the engine's host.
