@@ -1,7 +1,8 @@
+#include "search/reference/search.h"
+
 #include "search/busy.h"
 #include "search/node.h"
 #include "search/ordering.h"
-#include "search/reference/search.h"
 #include "search/think.h"
 #include "search/ttable.h"
 

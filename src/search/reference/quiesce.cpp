@@ -1,6 +1,7 @@
+#include "search/reference/search.h"
+
 #include "search/engine.h"
 #include "search/ordering.h"
-#include "search/reference/search.h"
 #include "search/see.h"
 #include "search/think.h"
 #include "search/ttable.h"

@@ -1,6 +1,7 @@
+#include "search/reference/search.h"
+
 #include "search/engine.h"
 #include "search/node.h"
-#include "search/reference/search.h"
 #include "search/root.h"
 #include "search/think.h"
 
