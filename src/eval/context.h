@@ -1,4 +1,5 @@
-// What one evaluation reads and updates: the position, the two caches and the counters.
+// What one evaluation reads and updates: the position, the two caches, the network's
+// accumulators and the counters.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@ struct Position;
 struct Profile;
 struct EvalCache;
 struct PawnCache;
+struct AccumulatorStack;
 
 struct EvalCounters {
   int64_t eval_calls;
@@ -21,4 +23,5 @@ struct EvalContext {
   PawnCache* pawn_cache;
   EvalCounters* counters;
   const Profile* profile;
+  AccumulatorStack* accumulators;  // the network's sums along the search line
 };

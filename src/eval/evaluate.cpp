@@ -5,9 +5,9 @@
 #include "board/attacks.h"
 #include "core/bitops.h"
 #include "core/profile.h"
+#include "eval/default_eval.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "eval/tapered.h"
 
 // b1, d1, ..., a2, c2, ...: the light squares (a1 is dark). The bishop-and-knight
 // ending keys its corner table on whether the bishop stands on one of these.
@@ -100,15 +100,7 @@ int32_t Evaluate(const EvalContext& ctx, int32_t alpha, int32_t beta) {
   EvalCounters* stats = ctx.counters;
   ++stats->eval_calls;
 
-  // The tapered evaluation has no lazy exit: the cache, then the full sum.
-  if (ctx.profile->tapered_eval) {
-    int32_t cached;
-    if (EvalCacheQuery(ctx.eval_cache, pos, &cached)) {
-      ++stats->eval_cache_hits;
-      return ForSideToMove(pos, cached);
-    }
-    return EvaluateTaperedAndStore(ctx);
-  }
+  if (ctx.profile->tapered_eval) return EvaluateDefault(ctx);
 
   // Lazy exit on material alone, unless the window covers both mate ranges.
   const int32_t material_score = pos->material[WHITE] - pos->material[BLACK];

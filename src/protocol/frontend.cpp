@@ -1,5 +1,7 @@
 #include "protocol/frontend.h"
 
+#include "eval/evalcache.h"
+#include "eval/nnue_net.h"
 #include "protocol/reports.h"
 #include "protocol/xboard.h"
 
@@ -19,4 +21,12 @@ void ResetEngine(FrontEnd* engine, int protocol) {
     // The XBoard front end keeps the clocks itself, between searches too.
     engine->clock_persists = 1;
   }
+}
+
+std::string SetEvalFile(FrontEnd* engine, const std::string& path) {
+  std::string error;
+  if (!LoadNetwork(path, &error)) return "error: " + error + "; the network stays " + ActiveNetworkName();
+  // Cached scores are the old network's.
+  EvalCacheClear(&engine->eval_cache);
+  return "loaded " + ActiveNetworkName();
 }

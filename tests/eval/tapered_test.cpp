@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "eval/default_eval.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -48,8 +49,11 @@ class TaperedTest : public testing::Test {
     int fen_version = 0;
     ASSERT_EQ(ParseFen(&engine->pos, fen.c_str(), &fen_version), 1) << fen;
   }
+  // The tapered evaluation where the default profile is on (the default engine may evaluate
+  // with the network instead), the designed one otherwise.
   int32_t Eval(const std::string& fen) {
     Set(fen);
+    if (engine->profile == &DEFAULT_PROFILE) return EvaluateTaperedCached(EvalContextOf(engine));
     return Evaluate(engine, -MATE, MATE);
   }
   EvalTrace Trace(const std::string& fen) {
