@@ -3,6 +3,7 @@
 #include "eval/evalcache.h"
 #include "eval/nnue_net.h"
 #include "protocol/reports.h"
+#include "search/ttable.h"
 #include "protocol/xboard.h"
 
 FrontEnd* CreateFrontEnd() {
@@ -26,7 +27,8 @@ void ResetEngine(FrontEnd* engine, int protocol) {
 std::string SetEvalFile(FrontEnd* engine, const std::string& path) {
   std::string error;
   if (!LoadNetwork(path, &error)) return "error: " + error + "; the network stays " + ActiveNetworkName();
-  // Cached scores are the old network's.
+  // Stored scores and static evaluations are the old network's.
+  TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   return "loaded " + ActiveNetworkName();
 }
