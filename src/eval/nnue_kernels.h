@@ -6,7 +6,12 @@
 #include <cstdint>
 
 #if defined(__AVX2__) || defined(__AVX512BW__)
+// g++ 12 warns inside its own AVX-512 headers, whose intrinsics pass an undefined vector as
+// the unused merge source.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 #include "eval/nnue_net.h"
@@ -100,6 +105,27 @@ struct NnueVector {
     }
     return Isa::Sum32(sum);
   }
+
+  // Any weights: the product of value and weight in 32 bits from its two 16-bit halves, then
+  // times the value again (at most 255 * 255 * 32768, inside 32 bits), summed in 64-bit lanes.
+  static int64_t OutputWide(const int16_t* us, const int16_t* them, const int16_t* weights) {
+    Vec sum = Isa::Zero();
+    const Vec zero = Isa::Zero();
+    const Vec qa = Isa::Broadcast(NNUE_QA);
+    for (int half = 0; half < 2; ++half) {
+      const int16_t* x = half == 0 ? us : them;
+      const int16_t* w = weights + half * NNUE_HIDDEN;
+      for (int i = 0; i < NNUE_HIDDEN; i += LANES) {
+        const Vec v = Isa::Min(Isa::Max(Isa::Load(x + i), zero), qa);
+        const Vec wv = Isa::Load(w + i);
+        const Vec low = Isa::MulLow(v, wv), high = Isa::MulHigh(v, wv);
+        // The same interleaving for the products and the values keeps them in step.
+        sum = Isa::Add64(sum, Isa::MulLow32(Isa::UnpackLow(low, high), Isa::UnpackLow(v, zero)));
+        sum = Isa::Add64(sum, Isa::MulLow32(Isa::UnpackHigh(low, high), Isa::UnpackHigh(v, zero)));
+      }
+    }
+    return Isa::Sum64(sum);
+  }
 };
 
 #if defined(__AVX2__)
@@ -118,6 +144,20 @@ struct NnueAvx2 {
   static Vec MulLow(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
   static Vec MulAddPairs(Vec a, Vec b) { return _mm256_madd_epi16(a, b); }
   static Vec Add32(Vec a, Vec b) { return _mm256_add_epi32(a, b); }
+  static Vec MulHigh(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
+  static Vec UnpackLow(Vec a, Vec b) { return _mm256_unpacklo_epi16(a, b); }
+  static Vec UnpackHigh(Vec a, Vec b) { return _mm256_unpackhi_epi16(a, b); }
+  static Vec MulLow32(Vec a, Vec b) { return _mm256_mullo_epi32(a, b); }
+  // acc's four 64-bit lanes plus the eight 32-bit lanes of v, sign-extended.
+  static Vec Add64(Vec acc, Vec v) {
+    acc = _mm256_add_epi64(acc, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(v)));
+    return _mm256_add_epi64(acc, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(v, 1)));
+  }
+  static int64_t Sum64(Vec v) {
+    alignas(32) int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  }
   static int64_t Sum32(Vec v) {
     alignas(32) int32_t lanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v);
@@ -145,6 +185,22 @@ struct NnueAvx512 {
   static Vec MulLow(Vec a, Vec b) { return _mm512_mullo_epi16(a, b); }
   static Vec MulAddPairs(Vec a, Vec b) { return _mm512_madd_epi16(a, b); }
   static Vec Add32(Vec a, Vec b) { return _mm512_add_epi32(a, b); }
+  static Vec MulHigh(Vec a, Vec b) { return _mm512_mulhi_epi16(a, b); }
+  static Vec UnpackLow(Vec a, Vec b) { return _mm512_unpacklo_epi16(a, b); }
+  static Vec UnpackHigh(Vec a, Vec b) { return _mm512_unpackhi_epi16(a, b); }
+  static Vec MulLow32(Vec a, Vec b) { return _mm512_mullo_epi32(a, b); }
+  // The even and the odd 32-bit lanes, each sign-extended in its 64-bit lane by shifts.
+  static Vec Add64(Vec acc, Vec v) {
+    acc = _mm512_add_epi64(acc, _mm512_srai_epi64(_mm512_slli_epi64(v, 32), 32));
+    return _mm512_add_epi64(acc, _mm512_srai_epi64(v, 32));
+  }
+  static int64_t Sum64(Vec v) {
+    alignas(64) int64_t lanes[8];
+    _mm512_store_si512(lanes, v);
+    int64_t s = 0;
+    for (int64_t x : lanes) s += x;
+    return s;
+  }
   static int64_t Sum32(Vec v) {
     alignas(64) int32_t lanes[16];
     _mm512_store_si512(lanes, v);
@@ -186,12 +242,14 @@ inline void Update(const int16_t* in, int16_t* out, const NnueRow* added, int ad
 #endif
 }
 
-// Output weights beyond the 16-bit product's bound take the scalar path, exact and slower.
+// Output weights beyond the 16-bit product's bound take the wide path, exact and slower.
 inline int64_t Output(const int16_t* us, const int16_t* them, const Network& net) {
 #if defined(__AVX2__)
   if (net.small_out_weights) return Path::Output(us, them, net.out_weight);
-#endif
+  return Path::OutputWide(us, them, net.out_weight);
+#else
   return nnue_scalar::Output(us, them, net.out_weight);
+#endif
 }
 
 }  // namespace nnue_kernel

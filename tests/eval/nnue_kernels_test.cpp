@@ -46,6 +46,12 @@ void ExpectSameAsScalar(const char* name) {
     weights[0] = NNUE_SMALL_OUT_WEIGHT;
     weights[1] = -NNUE_SMALL_OUT_WEIGHT;
     EXPECT_EQ(Path::Output(us.v, them.v, weights), nnue_scalar::Output(us.v, them.v, weights));
+    EXPECT_EQ(Path::OutputWide(us.v, them.v, weights), nnue_scalar::Output(us.v, them.v, weights));
+    // Any 16-bit weights through the wide path, the extremes included.
+    for (int16_t& w : weights) w = static_cast<int16_t>(rng());
+    weights[0] = -32768;
+    weights[1] = 32767;
+    EXPECT_EQ(Path::OutputWide(us.v, them.v, weights), nnue_scalar::Output(us.v, them.v, weights));
 
     const NnueRow row_ptrs[4] = {rows[0].v, rows[1].v, rows[2].v, rows[3].v};
     const int added = static_cast<int>(rng() % 3), removed = static_cast<int>(rng() % 3);
@@ -85,7 +91,8 @@ TEST(NnueKernels, OutputHoldsTheLargestSumWithoutOverflow) {
   EXPECT_EQ(nnue_kernel::Output(full.v, full.v, net), expected);
 }
 
-// A network with output weights beyond the 16-bit product's bound is evaluated exactly too.
+// A network with output weights beyond the 16-bit product's bound is evaluated exactly too:
+// the engine's choice of path follows the weights.
 TEST(NnueKernels, LargeOutputWeightsTakeTheExactPath) {
   auto net = RandomNetwork(7, 40, 3000);
   ASSERT_FALSE(net->small_out_weights);
