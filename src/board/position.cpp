@@ -12,8 +12,8 @@
 // Recomputing both keys after every move catches a wrong incremental update at the move that
 // made it, at about a tenth of the search's time: the tests, the tools and the sanitizer
 // builds keep it, the release engine programs are built without it (CMakeLists.txt).
-#ifndef ZARN_MOVE_KEY_CHECKS
-#define ZARN_MOVE_KEY_CHECKS 1
+#ifndef ZARN_SLOW_CHECKS
+#define ZARN_SLOW_CHECKS 1
 #endif
 
 // Pure and kept out of line: SetMove checks both keys, and its second call to this function
@@ -279,7 +279,7 @@ void SetMove(Position* pos, Move m) {
 
   ZARN_CHECK(AssertNotInCheck(pos, m), "position", "SetMove");
   pos->in_check = AttackersTo(c, pos->king_square[o], pos) ? 1 : 0;
-  if constexpr (ZARN_MOVE_KEY_CHECKS) {
+  if constexpr (ZARN_SLOW_CHECKS) {
     ZARN_CHECK(pos->poskey == CalculatePositionKey(pos), "position", "SetMove");
     ZARN_CHECK(pos->pawnkey == CalculatePawnKey(pos), "position", "SetMove");
   }

@@ -1,8 +1,17 @@
 #include "eval/nnue_accumulator.h"
 
+#include <cstring>
+
 #include "board/position.h"
 #include "core/bitops.h"
+#include "core/check.h"
 #include "eval/nnue_kernels.h"
+
+// Every evaluation's sums compared with sums from scratch: the tests and tools search with it
+// (threads and all), the release engine programs are built without it (CMakeLists.txt).
+#ifndef ZARN_SLOW_CHECKS
+#define ZARN_SLOW_CHECKS 1
+#endif
 
 namespace {
 
@@ -80,5 +89,10 @@ const Accumulator& UpdateAccumulator(AccumulatorStack* stack, const Position* po
   }
   top->key = pos->poskey;
   top->generation = generation;
+  if constexpr (ZARN_SLOW_CHECKS) {
+    Accumulator fresh;
+    ComputeAccumulator(pos, net, &fresh);
+    ZARN_CHECK(std::memcmp(fresh.values, top->values, sizeof fresh.values) == 0, "nnue_accumulator", "UpdateAccumulator");
+  }
   return *top;
 }
