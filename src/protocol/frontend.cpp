@@ -24,11 +24,15 @@ void ResetEngine(FrontEnd* engine, int protocol) {
   }
 }
 
-std::string SetEvalFile(FrontEnd* engine, const std::string& path) {
+bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message) {
   std::string error;
-  if (!LoadNetwork(path, &error)) return "error: " + error + "; the network stays " + ActiveNetworkName();
+  if (!LoadNetwork(path, &error)) {
+    *message = error + "; the network stays " + ActiveNetworkName();
+    return false;
+  }
   // Stored scores and static evaluations are the old network's.
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
-  return "loaded " + ActiveNetworkName();
+  *message = "loaded " + ActiveNetworkName();
+  return true;
 }

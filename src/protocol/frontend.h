@@ -29,5 +29,5 @@ void ResetEngine(FrontEnd* engine, int protocol);
 
 // The EvalFile option of both protocols: installs the network of the file at path ("<default>"
 // or the embedded file's name: the built-in one). A file that cannot be read or is no network
-// of this engine's shape leaves the network as it was. Returns what happened, for the GUI.
-std::string SetEvalFile(FrontEnd* engine, const std::string& path);
+// of this engine's shape leaves the network as it was. *message says what happened, for the GUI.
+bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message);

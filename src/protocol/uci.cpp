@@ -286,7 +286,9 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     std::string path = words->cursor;
     while (!path.empty() && (path.back() == ' ' || path.back() == '\r')) path.pop_back();
     const size_t start = path.find_first_not_of(' ');
-    std::printf("info string EvalFile: %s\n", SetEvalFile(engine, start == std::string::npos ? "" : path.substr(start)).c_str());
+    std::string message;
+    const bool loaded = SetEvalFile(engine, start == std::string::npos ? "" : path.substr(start), &message);
+    std::printf("info string EvalFile: %s%s\n", loaded ? "" : "error: ", message.c_str());
     return false;
   }
   const bool reference = std::strcmp(name, "Reference_Mode") == 0;

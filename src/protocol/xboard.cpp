@@ -430,11 +430,11 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   } else if (std::strcmp(name, "EvalFile") == 0) {
     std::string path = value;
     while (!path.empty() && (path.back() == ' ' || path.back() == '\r')) path.pop_back();
-    const std::string result = SetEvalFile(engine, path);
-    if (result.rfind("error", 0) == 0)
-      std::printf("tellusererror EvalFile: %s\n", result.c_str());
+    std::string message;
+    if (SetEvalFile(engine, path, &message))
+      std::printf("# EvalFile: %s\n", message.c_str());
     else
-      std::printf("# EvalFile: %s\n", result.c_str());
+      std::printf("tellusererror EvalFile: %s\n", message.c_str());
   } else if (std::strcmp(name, "Debug") == 0) {
     if (!game->features_sent[FEATURE_DEBUG]) return;
     long long v = 0;

@@ -100,7 +100,7 @@ TEST(EvalFileXBoard, BadFileIsReportedAndTheEngineStillPlays) {
   const std::vector<std::string> lines = engine.ReadUntil("pong 1", &found);
   ASSERT_TRUE(found);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(StartsWith(lines[0], "tellusererror EvalFile: error: cannot open ")) << lines[0];
+  EXPECT_TRUE(StartsWith(lines[0], "tellusererror EvalFile: cannot open ")) << lines[0];
   EXPECT_NE(lines[0].find("no such file.nnue"), std::string::npos) << lines[0];
   engine.Send("new");
   engine.Send("sd 3");
