@@ -42,7 +42,7 @@ std::string Describe(const char* format, unsigned long a, unsigned long b) {
   return text;
 }
 
-// Static storage: the network is 400 kB, and the engine's record points at it.
+// Static storage: the network is 400 kB, read by every engine record and helper thread.
 Network active_network;
 uint32_t generation = 0;
 std::string active_name;
