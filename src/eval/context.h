@@ -1,4 +1,5 @@
-// What one evaluation reads and updates: the position, the two caches and the counters.
+// What one evaluation reads and updates: the position, the two caches, the network's
+// accumulators and the counters.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 struct Position;
 struct EvalCache;
 struct PawnCache;
+struct AccumulatorStack;
 
 struct EvalCounters {
   int64_t eval_calls;
@@ -19,4 +21,5 @@ struct EvalContext {
   EvalCache* eval_cache;
   PawnCache* pawn_cache;
   EvalCounters* counters;
+  AccumulatorStack* accumulators;  // the network's sums along the search line
 };

@@ -6,6 +6,7 @@
 #include "core/bitops.h"
 #include "eval/evalcache.h"
 #include "eval/tapered.h"
+#include "eval/default_eval.h"
 
 // b1, d1, ..., a2, c2, ...: the light squares (a1 is dark). The bishop-and-knight
 // ending keys its corner table on whether the bishop stands on one of these.
@@ -69,13 +70,6 @@ BareKing BareKingEnding(const Position* pos, int32_t* white_drive) {
 }
 
 int32_t Evaluate(const EvalContext& ctx) {
-  const Position* pos = ctx.pos;
-  EvalCounters* stats = ctx.counters;
-  ++stats->eval_calls;
-  int32_t cached;
-  if (EvalCacheQuery(ctx.eval_cache, pos, &cached)) {
-    ++stats->eval_cache_hits;
-    return ForSideToMove(pos, cached);
-  }
-  return EvaluateTaperedAndStore(ctx);
+  ++ctx.counters->eval_calls;
+  return EvaluateDefault(ctx);
 }

@@ -1,6 +1,9 @@
 #include "protocol/frontend.h"
 
+#include "eval/evalcache.h"
+#include "eval/nnue_net.h"
 #include "protocol/reports.h"
+#include "search/ttable.h"
 #include "protocol/xboard.h"
 
 FrontEnd* CreateFrontEnd() {
@@ -19,4 +22,17 @@ void ResetEngine(FrontEnd* engine, int protocol) {
     // The XBoard front end keeps the clocks itself, between searches too.
     engine->clock_persists = 1;
   }
+}
+
+bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message) {
+  std::string error;
+  if (!LoadNetwork(path, &error)) {
+    *message = error + "; the network stays " + ActiveNetworkName();
+    return false;
+  }
+  // Stored scores and static evaluations are the old network's.
+  TTableClear(&engine->ttable);
+  EvalCacheClear(&engine->eval_cache);
+  *message = "loaded " + ActiveNetworkName();
+  return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "search/engine.h"
 
@@ -25,3 +26,8 @@ struct FrontEnd : Engine {
 FrontEnd* CreateFrontEnd();
 // ResetEngine, then the protocol's host and clock rule; no game record.
 void ResetEngine(FrontEnd* engine, int protocol);
+
+// The EvalFile option of both protocols: installs the network of the file at path ("<default>"
+// or the embedded file's name: the built-in one). A file that cannot be read or is no network
+// of this engine's shape leaves the network as it was. *message says what happened, for the GUI.
+bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message);

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/display.h"
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "eval/evalcache.h"
+#include "eval/nnue_net.h"
 #include "eval/pawns.h"
 #include "movegen/movelist.h"
 #include "movegen/perft.h"
@@ -278,6 +280,17 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
   // UCI_ShowCurrLine ends the line at once.
   if (std::strcmp(name, "Ponder") == 0) return !words->NextIs("value");
   if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
+  // A path may hold blanks: the value is the rest of the line.
+  if (std::strcmp(name, "EvalFile") == 0) {
+    words->Next();  // "value", not checked
+    std::string path = words->cursor;
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\r')) path.pop_back();
+    const size_t start = path.find_first_not_of(' ');
+    std::string message;
+    const bool loaded = SetEvalFile(engine, start == std::string::npos ? "" : path.substr(start), &message);
+    std::printf("info string EvalFile: %s%s\n", loaded ? "" : "error: ", message.c_str());
+    return false;
+  }
   const bool reference = std::strcmp(name, "Reference_Mode") == 0;
   const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;
   const bool elo = std::strcmp(name, "UCI_Elo") == 0;
@@ -419,6 +432,7 @@ void PrintUciAnnouncement() {
   std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", STRENGTH_ELO_DEFAULT,
               STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
   std::printf("option name %s type spin default 1 min 1 max %d\n", "Threads", MAX_THREADS);
+  std::printf("option name %s type string default %s\n", "EvalFile", EmbeddedNetworkName());
   std::printf("uciok\n");
 }
 

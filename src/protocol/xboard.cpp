@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/display.h"
 #include "board/fen.h"
 #include "board/notation.h"
+#include "eval/nnue_net.h"
 #include "movegen/movelist.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
@@ -267,6 +269,7 @@ void AnnounceFeatures(XBoardGame* game) {
   std::printf("feature option=\"%s -check 0\"\n", "UCI_LimitStrength");
   std::printf("feature option=\"%s -spin %d %d %d\"\n", "UCI_Elo", STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN,
               STRENGTH_ELO_MAX);
+  std::printf("feature option=\"%s -file %s\"\n", "EvalFile", EmbeddedNetworkName());
   std::printf("feature done=1\n");
 }
 
@@ -424,6 +427,14 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   } else if (std::strcmp(name, "UCI_Elo") == 0) {
     long long v = 0;
     if (ReadInteger(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &v)) engine->strength.elo = static_cast<int32_t>(v);
+  } else if (std::strcmp(name, "EvalFile") == 0) {
+    std::string path = value;
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\r')) path.pop_back();
+    std::string message;
+    if (SetEvalFile(engine, path, &message))
+      std::printf("# EvalFile: %s\n", message.c_str());
+    else
+      std::printf("tellusererror EvalFile: %s\n", message.c_str());
   } else if (std::strcmp(name, "Debug") == 0) {
     if (!game->features_sent[FEATURE_DEBUG]) return;
     long long v = 0;
@@ -506,7 +517,10 @@ void HandleXBoardLine(FrontEnd* engine) {
     game->mode = XBOARD_MODE_WAIT;
     engine->stopped = 1;
   } else if (Is(command, "option")) {
-    CommandOption(engine, game, words.Next());
+    char* argument = words.Next();
+    // A file name may hold blanks: EvalFile's value is the rest of the line.
+    if (argument != nullptr && std::strncmp(argument, "EvalFile=", 9) == 0 && *words.p != '\0') words.p[-1] = ' ';
+    CommandOption(engine, game, argument);
   } else if (Is(command, "new")) {
     CommandNew(engine, game);
   } else if (Is(command, "force")) {

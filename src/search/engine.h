@@ -8,6 +8,7 @@
 #include "eval/designed.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
+#include "eval/nnue_accumulator.h"
 #include "eval/pawns.h"
 #include "search/host.h"
 #include "search/records.h"
@@ -64,6 +65,8 @@ struct Engine {
   TTable ttable;
   EvalCache eval_cache;
   PawnCache pawn_cache;
+  // The network's sums along this engine's search line (each helper has its own).
+  AccumulatorStack accumulators;
 
   Move best_move;
   Move ponder_move;
@@ -131,7 +134,8 @@ inline void PollInput(Engine* engine) { engine->host->PollInput(*engine); }
 // Evaluation of the engine's position with its caches and counters: the engine's own, and the
 // designed one of the reference engine.
 inline EvalContext EvalContextOf(Engine* engine) {
-  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats};
+  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats,
+                     &engine->accumulators};
 }
 inline int32_t Evaluate(Engine* engine) { return Evaluate(EvalContextOf(engine)); }
 inline int32_t EvaluateDesigned(Engine* engine, int32_t alpha, int32_t beta) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "eval/default_eval.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -47,9 +48,10 @@ class TaperedTest : public testing::Test {
     int fen_version = 0;
     ASSERT_EQ(ParseFen(&engine->pos, fen.c_str(), &fen_version), 1) << fen;
   }
+  // The tapered evaluation itself: the default engine may evaluate with the network instead.
   int32_t Eval(const std::string& fen) {
     Set(fen);
-    return Evaluate(engine);
+    return EvaluateTaperedCached(EvalContextOf(engine));
   }
   EvalTrace Trace(const std::string& fen) {
     Set(fen);
