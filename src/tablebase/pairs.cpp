@@ -144,10 +144,12 @@ int DecodePairs(const PairsDecoder& d, uint64_t idx) {
     code <<= l;
     spent += l;
     if (spent >= 32) {
-      if (end - p < 4) return -1;
+      // The refill runs ahead of the codes in use: past the last block it shifts in zeros.
       spent -= 32;
-      code |= static_cast<uint64_t>(Be32(p)) << spent;
-      p += 4;
+      if (end - p >= 4) {
+        code |= static_cast<uint64_t>(Be32(p)) << spent;
+        p += 4;
+      }
     }
   }
   // Down the symbol's pair tree to the single value at the place.

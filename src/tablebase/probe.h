@@ -28,7 +28,8 @@ bool ProbeWdl(Position* pos, int* wdl);
 
 // The DTZ of pos: plies to the next capture, pawn move or mate with best play under the
 // fifty-move rule, positive when the side to move wins, negative when it loses, 0 for a
-// draw, with 100 added to the size for a cursed win or blessed loss (101 .. 200+). A win in n
-// plies of a file that counts moves may read n + 1. Needs both the WDL and the DTZ tables.
+// draw, with 100 added to the size for a cursed win or blessed loss (101 .. 200+). A value
+// from a file that counts moves rather than plies may be one ply out. A mated position reads -1.
+// Needs both the WDL and the DTZ tables.
 // Same conditions and guarantees as ProbeWdl.
 bool ProbeDtz(Position* pos, int* dtz);

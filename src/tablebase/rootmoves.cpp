@@ -38,8 +38,9 @@ void RankByDtz(TbRootMove* m, int clock, bool rule50) {
     m->score = 0;
     return;
   }
-  // Within the rule when the zeroing move comes before the clock reaches 100.
-  const bool in_time = size <= 100 && clock + size <= 100;
+  // Within the rule when the zeroing move comes before the clock reaches 100; one ply is kept
+  // in hand for files that count moves, whose distances may be one ply short.
+  const bool in_time = size <= 100 && clock + size <= 99;
   const int32_t distance = TB_WIN_SCORE - size > TB_WIN_MIN ? TB_WIN_SCORE - size : TB_WIN_MIN;
   if (!rule50 || in_time) {
     m->rank = d > 0 ? TB_RANK_WIN : TB_RANK_LOSS;

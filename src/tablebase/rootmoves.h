@@ -16,7 +16,8 @@ inline constexpr int32_t TB_WIN_SCORE = 29800;
 inline constexpr int32_t TB_WIN_MIN = 28000;
 
 // Ranks, best first. With the fifty-move rule on, a win counts as cursed when the next zeroing
-// move would come after the clock reaches 100 (and a loss as blessed likewise).
+// move could come after the clock reaches 100 (a ply is kept in hand, as files that count
+// moves may give one ply too few), and a loss as blessed likewise.
 inline constexpr int TB_RANK_WIN = 2;
 inline constexpr int TB_RANK_CURSED_WIN = 1;
 inline constexpr int TB_RANK_DRAW = 0;
