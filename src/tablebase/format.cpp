@@ -219,6 +219,8 @@ LayoutStatus ParseTableLayout(const uint8_t* bytes, uint64_t available, uint64_t
   // The blocks end on a 64-byte boundary; a 16-byte checksum may follow.
   const uint64_t body = (at + 63) & ~63ull;
   if (file_size != body && file_size != body + 16)
-    return in.Refuse(file_size < body ? "truncated: shorter than its blocks" : "the file is longer than its blocks"), in.status;
+    return in.Refuse(file_size < body ? "truncated: shorter than its blocks"
+                                      : "truncated or grown: its length ends neither its blocks nor their checksum"),
+           in.status;
   return LayoutStatus::OK;
 }
