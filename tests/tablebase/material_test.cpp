@@ -13,13 +13,15 @@ TEST(TablebaseNames, CanonicalNamesOnly) {
       {"KQvK", true},    {"KRvKB", true},   {"KBvKN", true},    {"KNvKP", true},   {"KPvKP", true},
       {"KQRvKQ", true},  {"KRRvKQ", true},  {"KQvKR", true},    {"KBBNvK", true},  {"KvK", false},
       {"KvKQ", false},   {"KNvKB", false},  {"KRQvK", false},   {"QKvK", false},   {"KQvKvK", false},
-      {"KQK", false},    {"KQvKQQ", false}, {"KQXvK", false},   {"kqvk", false},   {"KQQQQQvK", false},
+      {"KQK", false},    {"KQvKQQ", false}, {"KQXvK", false},   {"kqvk", false},   {"KQQQQQQvK", false},
   };
   for (const auto& c : cases) {
     Material m;
     std::string why;
     EXPECT_EQ(ParseTableName(c.name, &m, &why), c.accepted) << c.name << ": " << why;
-    if (c.accepted) EXPECT_EQ(MaterialName(m), c.name);
+    if (c.accepted) {
+      EXPECT_EQ(MaterialName(m), c.name);
+    }
   }
 }
 
