@@ -2,6 +2,7 @@
 // each must read what one thread alone reads (ThreadSanitizer checks the rest).
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "tablebase/tablebase_support.h"
@@ -30,6 +31,7 @@ TEST(TablebaseThreads, ConcurrentFirstUseReadsTheSameValues) {
   }
   TablebaseInit(SharedTableDir());  // unmapped again: the threads race to first use
   std::vector<std::vector<int>> seen(THREADS, std::vector<int>(2 * POSITIONS));
+  std::mutex fen_reader;  // ParseFen builds in one static scratch position
   std::vector<std::thread> threads;
   for (int t = 0; t < THREADS; ++t)
     threads.emplace_back([&, t] {
@@ -37,7 +39,10 @@ TEST(TablebaseThreads, ConcurrentFirstUseReadsTheSameValues) {
       for (int k = 0; k < POSITIONS; ++k) {
         const int i = (k * 7 + t * 101) % POSITIONS;  // each thread its own order
         int version = 0;
-        ParseFen(own.get(), fens[i].c_str(), &version);
+        {
+          const std::lock_guard<std::mutex> lock(fen_reader);
+          ParseFen(own.get(), fens[i].c_str(), &version);
+        }
         if (!ProbeWdl(own.get(), &seen[t][2 * i])) seen[t][2 * i] = 99;
         if (!ProbeDtz(own.get(), &seen[t][2 * i + 1])) seen[t][2 * i + 1] = 9999;
       }
