@@ -11,8 +11,10 @@
 
 namespace {
 
-// Pawnless with three single pieces, with two kings only, pawns on one side and on both.
-const char* const names[] = {"KBvK", "KNNvK", "KQvKR", "KPvK", "KPvKP", "KRPvK", "KRvKR", "KPPvK"};
+// Pawnless with three single pieces and with two kings only, pawns on one side and on both;
+// the later ones have files small enough for a corpus of real tables.
+const char* const names[] = {"KBvK",  "KNNvK", "KQvKR", "KPvK",  "KPvKP", "KRPvK", "KRvKR", "KPPvK",
+                             "KQvK",  "KRvK",  "KBvKB", "KNvKN", "KRRvK", "KBvKN", "KRNvK", "KRBvK"};
 
 }  // namespace
 
