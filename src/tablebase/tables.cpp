@@ -286,9 +286,17 @@ TableRead ReadDtzTable(const Position* pos, int wdl, int* dtz) {
   const TableFile* f = ReadyFile(entry, TB_DTZ);
   if (!f) return TableRead::MISSING;
   const TableLayout& t = f->layout;
-  const int side = pos->side_to_move ^ cmirror;
-  const Place place = Locate(t, pos, cmirror, side, 0);
-  const int flags = t.pairs[place.file][0].flags;
+  int side = pos->side_to_move ^ cmirror;
+  Place place = Locate(t, pos, cmirror, side, 0);
+  int flags = t.pairs[place.file][0].flags;
+  if ((flags & PAIRS_DTZ_BLACK) != side && entry->symmetric) {
+    // Equal sides: either side to move is the stored one once the colours are swapped.
+    cmirror ^= 1;
+    side ^= 1;
+    place = Locate(t, pos, cmirror, side, 0);
+    flags = t.pairs[place.file][0].flags;
+    if ((flags & PAIRS_DTZ_BLACK) != side) return TableRead::DAMAGED;
+  }
   if ((flags & PAIRS_DTZ_BLACK) != side) return TableRead::OTHER_SIDE;
   int value = DecodePairs(f->decoders[place.file][0], place.index);
   if (value < 0) return TableRead::DAMAGED;
