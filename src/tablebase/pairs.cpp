@@ -137,8 +137,9 @@ int DecodePairs(const PairsDecoder& d, uint64_t idx) {
   for (;;) {
     int l = d.min_len;
     while (code < d.base[l]) ++l;
-    sym = d.first_symbol[l] + static_cast<int>((code - d.base[l]) >> (64 - l));
-    if (sym >= d.symbol_count) return -1;
+    const uint64_t number = d.first_symbol[l] + ((code - d.base[l]) >> (64 - l));
+    if (number >= static_cast<uint64_t>(d.symbol_count)) return -1;
+    sym = static_cast<int>(number);
     if (place < d.extent[sym] + 1) break;
     place -= d.extent[sym] + 1;
     code <<= l;

@@ -64,7 +64,7 @@ bool CaptureSearch(Position* pos, int alpha, int beta, int* value) {
 // win (or is the only move).
 bool ResolveWdl(Position* pos, int* wdl, bool* zeroing) {
   *zeroing = false;
-  if (!TablebaseCovers(pos)) return false;
+  if (!TablebaseCovers(pos) || HistoryRoom(pos) < TB_PROBE_PLIES) return false;
   if (CountSquares(pos->occupied) == 2) {
     *wdl = WDL_DRAW;
     return true;

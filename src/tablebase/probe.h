@@ -3,7 +3,12 @@
 #pragma once
 
 #include "board/position.h"
+#include "tablebase/material.h"
 #include "tablebase/tables.h"
+
+// History entries a probe may use below the position (captures, then for DTZ a pawn move or a
+// ply of search and their captures); a probe with less room left fails.
+inline constexpr int TB_PROBE_PLIES = 4 * TB_MAX_PIECES;
 
 // WDL values for the side to move. A cursed win is a win that the fifty-move rule turns into
 // a draw, a blessed loss a loss it saves.
