@@ -57,6 +57,10 @@ extern uint64_t zobrist_ep;
 extern uint64_t zobrist_castling[16];
 extern uint64_t zobrist_piece[2][6][64];
 
+// The seed of the engine's keys. Table indices and replacements follow the keys, so fixed
+// keys make the same commands from a fresh start search the same trees ("BENCH").
+inline constexpr uint64_t ZOBRIST_SEED = 0x42454E4348ull;
+
 void RandomSeed();
 // Fixed seed for reproducible tests and tools; replaces the clock readings of RandomSeed.
 void RandomSeedFixed(uint64_t seed);

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 struct Position;
-struct Profile;
 struct EvalCache;
 struct PawnCache;
 
@@ -20,5 +19,4 @@ struct EvalContext {
   EvalCache* eval_cache;
   PawnCache* pawn_cache;
   EvalCounters* counters;
-  const Profile* profile;
 };

@@ -310,13 +310,13 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     const int v = check();
     if (v >= 0) {
       engine->strength.reference_mode = static_cast<uint8_t>(v);
-      SelectStrengthProfile(engine);
+      SelectStrengthEngine(engine);
     }
   } else if (limit_strength) {
     const int v = check();
     if (v >= 0) {
       engine->strength.limit = static_cast<uint8_t>(v);
-      SelectStrengthProfile(engine);
+      SelectStrengthEngine(engine);
     }
   } else if (elo) {
     if (!in_range(STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) return false;

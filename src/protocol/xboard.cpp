@@ -413,13 +413,13 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
     long long v = 0;
     if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
       engine->strength.reference_mode = v != 0 ? 1 : 0;
-      SelectStrengthProfile(engine);
+      SelectStrengthEngine(engine);
     }
   } else if (std::strcmp(name, "UCI_LimitStrength") == 0) {
     long long v = 0;
     if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
       engine->strength.limit = v != 0 ? 1 : 0;
-      SelectStrengthProfile(engine);
+      SelectStrengthEngine(engine);
     }
   } else if (std::strcmp(name, "UCI_Elo") == 0) {
     long long v = 0;

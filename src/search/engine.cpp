@@ -7,7 +7,7 @@
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "search/alphabeta.h"
+#include "search/node.h"
 #include "search/threads.h"
 #include "search/ttable.h"
 
@@ -17,9 +17,12 @@ Engine* CreateEngine() {
 }
 
 void InitProgram() {
-  RandomSeed();
   InitAttackTables();
+  RandomSeedFixed(ZOBRIST_SEED);
   InitZobristKeys();
+  // What is drawn later (a limited strength's choice among near-best moves) differs from
+  // game to game.
+  RandomSeed();
   InitLmrTables();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -36,7 +39,8 @@ void ResetSearchState(Engine* engine) {
   }
   limits.mate = limits.depth = limits.nodes = limits.movetime = 0;
   limits.searchmoves = 0;
-  // Everything but the histories, which a profile may keep for the next search.
+  // Everything but the histories, which the engine keeps for the next search (the reference
+  // engine does not).
   SearchState& state = engine->state;
   state.iteration = 0;
   state.root_material[WHITE] = state.root_material[BLACK] = 0;
@@ -44,7 +48,7 @@ void ResetSearchState(Engine* engine) {
   std::memset(state.plies, 0, sizeof state.plies);
   state.stats = SearchStats{};
   state.progress_nodes = 0;
-  if (engine->profile == nullptr || !engine->profile->keep_history) ClearHistory(engine);
+  if (engine->reference_engine) ClearHistory(engine);
   engine->stopped = 1;
   engine->pondering = 0;
   engine->searching = 0;
@@ -76,7 +80,7 @@ void ResetEngine(Engine* engine) {
   engine->debug_mode = 0;
   engine->clock_persists = 0;
   engine->host = SilentHost();
-  engine->profile = &DEFAULT_PROFILE;
+  engine->reference_engine = 0;
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
   ResetSearchState(engine);
@@ -100,9 +104,9 @@ void AgeHistory(Engine* engine) {
         for (HistoryValue& v : c) v = static_cast<HistoryValue>(v / 2);
 }
 
-void SetProfile(Engine* engine, const Profile* profile) {
-  if (engine->profile == profile) return;
-  engine->profile = profile;
+void SelectEngine(Engine* engine, bool reference) {
+  if (engine->reference_engine == reference) return;
+  engine->reference_engine = reference ? 1 : 0;
   ClearHistory(engine);
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);

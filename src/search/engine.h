@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "core/profile.h"
+#include "eval/designed.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -82,8 +82,9 @@ struct Engine {
 
   // Never null; SilentHost() when nobody listens.
   SearchHost* host;
-  // Never null: DEFAULT_PROFILE, or REFERENCE_PROFILE for the engine as designed.
-  const Profile* profile;
+  // The engine that searches: 0 for the engine's own search and evaluation, 1 for the
+  // reference engine, the engine as designed (search/reference/, eval/designed.cpp).
+  uint8_t reference_engine;
 
   // The Threads option: the searches that run at once, this one and threads - 1 helpers.
   int32_t threads;
@@ -109,13 +110,14 @@ void ResetSearchState(Engine* engine);
 // The move histories: cleared for a new game, halved before a search that inherits them.
 void ClearHistory(Engine* engine);
 void AgeHistory(Engine* engine);
-// Switches the profile. The caches hold results of the old one, so a change clears all three
-// tables.
-void SetProfile(Engine* engine, const Profile* profile);
+// Chooses the engine that searches (reference: the engine as designed). The caches and
+// histories hold results of the other one, so a change clears them all.
+void SelectEngine(Engine* engine, bool reference);
 // Allocates the three tables with the sizes in their records.
 void AllocateTables(Engine* engine);
 void FreeTables(Engine* engine);
-// Start-up shared by every program entry: seed, tables, keys, LMR tables, unbuffered streams.
+// Start-up shared by every program entry: tables, the fixed keys, LMR tables, the clock-seeded
+// generator, unbuffered streams.
 void InitProgram();
 
 // The reports and input of the search, through the engine's host.
@@ -126,11 +128,15 @@ inline void ReportStatistics(Engine* engine) { engine->host->ReportStatistics(*e
 inline void ReportBestMove(Engine* engine, Move best, Move ponder) { engine->host->ReportBestMove(*engine, best, ponder); }
 inline void PollInput(Engine* engine) { engine->host->PollInput(*engine); }
 
-// Evaluation of the engine's position with its caches and counters.
+// Evaluation of the engine's position with its caches and counters: the engine's own, and the
+// designed one of the reference engine.
 inline EvalContext EvalContextOf(Engine* engine) {
-  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats, engine->profile};
+  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats};
 }
-inline int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) { return Evaluate(EvalContextOf(engine), alpha, beta); }
+inline int32_t Evaluate(Engine* engine) { return Evaluate(EvalContextOf(engine)); }
+inline int32_t EvaluateDesigned(Engine* engine, int32_t alpha, int32_t beta) {
+  return EvaluateDesigned(EvalContextOf(engine), alpha, beta);
+}
 inline const PawnInfo* GetPawnInfo(Engine* engine) {
   return GetPawnInfo(&engine->pawn_cache, &engine->pos, &engine->state.stats);
 }

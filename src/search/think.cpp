@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "movegen/movelist.h"
+#include "search/params.h"
+#include "search/reference/search.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -84,14 +86,14 @@ bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
 
 }  // namespace
 
-// From depth 5, single-line searches of the default profile use an
-// aspiration window around the last score, widened each time it fails.
+// From depth ASPIRATION_DEPTH, single-line searches use an aspiration window around the last
+// score, widened each time it fails.
 int Iterate(Engine* engine, int d) {
-  const int32_t window = engine->profile->aspiration_window;
+  using namespace params;
   const int32_t last = engine->pv_lines[0].score;
-  if (window == 0 || d < 5 || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
+  if (d < ASPIRATION_DEPTH || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
     return RootIteration(engine, d);
-  int32_t delta = window;
+  int32_t delta = ASPIRATION_WINDOW;
   int32_t alpha = last - delta;
   int32_t beta = last + delta;
   for (;;) {
@@ -99,14 +101,18 @@ int Iterate(Engine* engine, int d) {
     if (RootIteration(engine, d, alpha, beta, &score)) return 1;
     if (score <= alpha && alpha > -MATE) {
       beta = (alpha + beta) / 2;
-      alpha = delta > 400 ? -MATE : alpha - delta;
+      alpha = delta > ASPIRATION_WIDEST ? -MATE : alpha - delta;
     } else if (score >= beta && beta < MATE) {
-      beta = delta > 400 ? MATE : beta + delta;
+      beta = delta > ASPIRATION_WIDEST ? MATE : beta + delta;
     } else {
       return 0;
     }
     delta *= 2;
   }
+}
+
+IterationFn EngineIteration(const Engine* engine) {
+  return engine->reference_engine ? reference::RootIteration : Iterate;
 }
 
 void AllocateTime(Engine* engine) {
@@ -130,7 +136,8 @@ void AllocateTime(Engine* engine) {
   limits.reserve = ClampToInt32(i / 4 + budget / 4);
   limits.soft_budget = 0;
 
-  if (engine->profile->time_manager && limits.movetime <= 0 && HasClock(limits)) {
+  // The reference engine keeps the single budget.
+  if (!engine->reference_engine && limits.movetime <= 0 && HasClock(limits)) {
     // Soft: the share of the clock a move may normally take; no iteration starts past it.
     // Hard: what a move in trouble may take, never more than a quarter of what is left.
     const int64_t moves = limits.movestogo > 0 ? int64_t{limits.movestogo} + 1 : 25;
@@ -188,8 +195,13 @@ int Think(Engine* engine) {
   bool self_ended = true;  // false when stop or the clock ended the search
   bool mate_found = false;
 
+  // The engine is chosen once: the engine's own search, or the reference engine, which keeps no
+  // histories, has no soft time limit and plays only completed iterations.
+  const bool reference_engine = engine->reference_engine != 0;
+  const IterationFn iterate = EngineIteration(engine);
+
   InitSearch(engine);
-  if (engine->profile->keep_history) AgeHistory(engine);
+  if (!reference_engine) AgeHistory(engine);
   ClearPvLines(engine);
   TTableNextSeq(&engine->ttable);
   limits.start_time = ClockMs();
@@ -208,7 +220,6 @@ int Think(Engine* engine) {
   }
   BeginWeakenedSearch(engine);
 
-  const Profile& profile = *engine->profile;
   TimeManager manager{};
   StartHelpers(engine);
   int completed = 0;  // the deepest iteration this thread completed
@@ -216,7 +227,7 @@ int Think(Engine* engine) {
     const int last = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 63;
     if (depth_limit >= 0) {
       for (int d = 1;; ++d) {
-        if (Iterate(engine, d)) {
+        if (iterate(engine, d)) {
           mate_found = true;
           break;
         }
@@ -227,7 +238,7 @@ int Think(Engine* engine) {
         RecordWeakenedIteration(engine);
         ReportIteration(engine);
         if (d >= last) break;
-        if (profile.time_manager && !SoftTimeLeft(engine, &manager, root->count)) break;
+        if (!reference_engine && !SoftTimeLeft(engine, &manager, root->count)) break;
       }
     }
   } catch (const SearchAborted& abort) {
@@ -236,7 +247,7 @@ int Think(Engine* engine) {
     if (self_ended) engine->stopped = 0;
     // The best line of the unfinished iteration beats the last finished one: it either
     // came first or replaced it by searching better.
-    if (profile.time_manager && engine->pv_lines[0].moves[0] != NULL_MOVE) {
+    if (!reference_engine && engine->pv_lines[0].moves[0] != NULL_MOVE) {
       const Move reported = engine->best_move;
       engine->best_move = engine->pv_lines[0].moves[0];
       engine->ponder_move = engine->pv_lines[0].moves[1];

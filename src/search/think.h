@@ -29,8 +29,11 @@ int64_t ClockMs();
 // is the root position again when it returns.
 int Think(Engine* engine);
 void InitSearch(Engine* engine);
-// One iteration at depth d with the profile's aspiration window; RootIteration's result.
+// One iteration of the engine at depth d with its aspiration window; RootIteration's result.
 int Iterate(Engine* engine, int d);
+// The iteration of the engine that searches: Iterate, or the reference engine's.
+using IterationFn = int (*)(Engine*, int);
+IterationFn EngineIteration(const Engine* engine);
 void AllocateTime(Engine* engine);
 // Check point at ply moves from the root: the clock, the input, and a progress report.
 void CheckTime(Engine* engine, int ply);
