@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a higher layer. The layers, lowest first:
-# core, board, movegen, eval, search, protocol; each may include only its own and lower ones.
+# core, board, movegen, tablebase, eval, search, protocol; each may include only its own and lower ones.
 # A file in a subfolder (src/search/reference/) belongs to its top folder's layer.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-layers=(core board movegen eval search protocol)
+layers=(core board movegen tablebase eval search protocol)
 rank() {
   local i
   for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
