@@ -82,7 +82,9 @@ TEST_F(EvalFileUci, BadFilesAreRefusedAndTheNetworkStays) {
   const std::string good_file = TempFile("good.nnue", good);
   EXPECT_EQ(SetEvalFile(good_file), std::vector<std::string>{"info string EvalFile: loaded " + good_file});
   // Another network changes the score only where the engine evaluates with one.
-  if (NETWORK_EVALUATION) EXPECT_NE(DepthOneScore(), before);
+  if (NETWORK_EVALUATION) {
+    EXPECT_NE(DepthOneScore(), before);
+  }
   EXPECT_EQ(SetEvalFile("<default>"), std::vector<std::string>{std::string("info string EvalFile: loaded ") + EmbeddedNetworkName()});
   EXPECT_EQ(DepthOneScore(), before);
   for (const std::string& path : {short_file, damaged_file, good_file}) std::remove(path.c_str());
