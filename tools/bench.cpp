@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "search/alphabeta.h"
+#include "search/node.h"
 #include "search/bench.h"
 #include "search/engine.h"
 #include "search/threads.h"
@@ -102,7 +102,7 @@ bool ReadTasks(const char* path, int depth, std::vector<Task>* tasks) {
 // The total ratio is weighted by the longest positions; the geometric mean of the positions'
 // own ratios (each summed over the rounds) weighs every position alike, leaving out those
 // under 20 ms on the first count, whose whole-millisecond times are too coarse for a ratio.
-int CompareThreads(const Profile* profile, const std::vector<int>& counts, const std::vector<Task>& tasks, int rounds,
+int CompareThreads(bool reference, const std::vector<int>& counts, const std::vector<Task>& tasks, int rounds,
                    int depth_offset, bool per_position) {
   const size_t positions = tasks.size();
   // Engines of their own, not the program's one (CreateEngine).
@@ -110,7 +110,7 @@ int CompareThreads(const Profile* profile, const std::vector<int>& counts, const
   for (const int n : counts) {
     auto engine = std::make_unique<Engine>();
     ResetEngine(engine.get());
-    engine->profile = profile;
+    engine->reference_engine = reference ? 1 : 0;
     AllocateTables(engine.get());
     SetSearchThreads(engine.get(), n);
     engines.push_back(std::move(engine));
@@ -229,8 +229,7 @@ int main(int argc, char** argv) {
   InitLmrTables();
   InitBenchKeys();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  const Profile* profile = reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
-  if (counts.empty()) return RunBench(profile, stdout);
+  if (counts.empty()) return RunBench(reference, stdout);
 
   std::vector<Task> tasks;
   if (fens != nullptr) {
@@ -241,5 +240,5 @@ int main(int argc, char** argv) {
   } else {
     for (int i = 0; i < BenchPositionCount(); ++i) tasks.push_back({BenchPositionFen(i), BenchPositionDepth(i)});
   }
-  return CompareThreads(profile, counts, tasks, rounds, depth_offset, per_position);
+  return CompareThreads(reference, counts, tasks, rounds, depth_offset, per_position);
 }

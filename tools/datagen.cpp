@@ -2,8 +2,8 @@
 //   build/tools/datagen --out FILE [--games N] [--nodes N] [--workers N] [--seed N]
 //                       [--random-plies N] [--reference]
 // Each game starts from the start position with a few random legal plies, kept only when
-// a short search finds it roughly level, and then the default profile (or the reference
-// profile) plays itself at a fixed node count per move. Every position of the game that is
+// a short search finds it roughly level, and then the engine (or the reference engine)
+// plays itself at a fixed node count per move. Every position of the game that is
 // quiet (not in check, the move played neither a capture nor a promotion) and out of the
 // opening is written with the game's result, one line each:
 //   <FEN>;<result>        result 1, 0.5 or 0, from White's side
@@ -28,7 +28,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "movegen/movelist.h"
-#include "search/alphabeta.h"
+#include "search/node.h"
 #include "search/engine.h"
 #include "search/program.h"
 #include "search/think.h"
@@ -170,7 +170,7 @@ int RunWorker(const Options& opt, int worker, const std::string& part) {
   }
   Engine* engine = CreateEngine();
   ResetEngine(engine);
-  engine->profile = opt.reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE;
+  engine->reference_engine = opt.reference ? 1 : 0;
   IterationHost host;
   engine->host = &host;
   AllocateTables(engine);

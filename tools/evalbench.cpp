@@ -6,8 +6,8 @@
 //   cold       evaluation and pawn caches cleared before every pass over the set
 //   pawn-warm  evaluation cache cleared, pawn cache kept (new positions, known pawns)
 //   warm       both caches kept (every evaluation a cache hit)
-// each for the reference profile and the default profile, with the default's speed as a share
-// of the reference's. The two profiles take turns over several rounds and each figure is its
+// each for the reference engine's evaluation and the engine's, with the engine's speed as a share
+// of the reference's. The two take turns over several rounds and each figure is its
 // best round, so that a load on the machine which comes and goes spoils neither more.
 // Every evaluation uses the full window, so the lazy exit never shortens it. The time
 // of copying each position into the engine is measured alone and taken off.
@@ -24,6 +24,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/evalcache.h"
+#include "eval/designed.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "search/engine.h"
@@ -162,6 +163,11 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 
 enum Mode { COLD, PAWN_WARM, WARM, COPY_ONLY };
 
+// The evaluation of the engine chosen, the designed one with the full window.
+int32_t EvaluateOf(Engine* engine) {
+  return engine->reference_engine ? EvaluateDesigned(engine, -MATE, MATE) : Evaluate(engine);
+}
+
 struct Result {
   double seconds;
   int64_t evaluations;
@@ -176,7 +182,7 @@ Result Measure(Engine* engine, const std::vector<Snapshot>& set, Mode mode, doub
   if (mode == WARM || mode == PAWN_WARM)
     for (const Snapshot& snap : set) {
       std::memcpy(&engine->pos, snap.bytes, SNAPSHOT_BYTES);
-      Evaluate(engine, -MATE, MATE);
+      EvaluateOf(engine);
     }
   while (result.seconds < min_seconds) {
     if (mode == COLD || mode == PAWN_WARM) EvalCacheClear(&engine->eval_cache);
@@ -185,7 +191,7 @@ Result Measure(Engine* engine, const std::vector<Snapshot>& set, Mode mode, doub
     int64_t sum = 0;
     for (const Snapshot& snap : set) {
       std::memcpy(&engine->pos, snap.bytes, SNAPSHOT_BYTES);
-      sum += mode == COPY_ONLY ? engine->pos.material[WHITE] : Evaluate(engine, -MATE, MATE);
+      sum += mode == COPY_ONLY ? engine->pos.material[WHITE] : EvaluateOf(engine);
     }
     result.seconds += Seconds(Clock::now() - start);
     result.evaluations += static_cast<int64_t>(set.size());
@@ -221,13 +227,13 @@ int main(int argc, char** argv) {
     Mode mode;
     const char* name;
   } modes[] = {{COLD, "cold"}, {PAWN_WARM, "pawn-warm"}, {WARM, "warm"}};
-  const Profile* profiles[] = {&REFERENCE_PROFILE, &DEFAULT_PROFILE};
+  const char* names[] = {"reference", "default"};
   constexpr int ROUNDS = 5;
   double rates[2][3] = {};
   int64_t checksums[2][3] = {};
   for (int round = 0; round < ROUNDS; ++round)
     for (int p = 0; p < 2; ++p) {
-      SetProfile(engine, profiles[p]);
+      SelectEngine(engine, p == 0);
       for (int i = 0; i < 3; ++i) {
         const Result r = Measure(engine, set, modes[i].mode, min_seconds / ROUNDS);
         const double net = r.seconds - copy_per_position * static_cast<double>(r.evaluations);
@@ -237,7 +243,7 @@ int main(int argc, char** argv) {
       }
     }
   for (int p = 0; p < 2; ++p) {
-    std::printf("%s profile\n", profiles[p]->name);
+    std::printf("%s evaluation\n", names[p]);
     for (int i = 0; i < 3; ++i)
       std::printf("  %-10s %12.0f evaluations/s  %7.1f ns each  (score sum %" PRId64 ")\n", modes[i].name,
                   rates[p][i], 1e9 / rates[p][i], checksums[p][i]);

@@ -1,5 +1,5 @@
 // The position record: from-scratch sums and keys, the start position, and making and
-// unmaking moves with the three checks that stay active in every build.
+// unmaking moves with their consistency checks.
 #include "board/position.h"
 
 #include <cstdio>
@@ -8,6 +8,13 @@
 #include "board/display.h"
 #include "board/notation.h"
 #include "core/check.h"
+
+// Recomputing both keys after every move catches a wrong incremental update at the move that
+// made it, at about a tenth of the search's time: the tests, the tools and the sanitizer
+// builds keep it, the release engine programs are built without it (CMakeLists.txt).
+#ifndef ZARN_SLOW_CHECKS
+#define ZARN_SLOW_CHECKS 1
+#endif
 
 // Pure and kept out of line: SetMove checks both keys, and its second call to this function
 // is then the value of the first, taken inside CalculatePositionKey.
@@ -47,7 +54,7 @@ int32_t CalculatePosq(const Position* pos, int c) {
 }
 
 void ClearHistory(Position* pos) {
-  for (HistoryEntry& e : pos->history) e = HistoryEntry{NULL_MOVE, 0, 0, {0, 0}, 0, NO_SQUARE, 0, 0};
+  for (HistoryEntry& e : pos->history) e = HistoryEntry{NULL_MOVE, 0, 0, {0, 0}, 0, NO_SQUARE, 0, 0, {}};
 }
 
 void SetStartPosition(Position* pos) {
@@ -139,6 +146,16 @@ inline void ShiftPiece(Position* pos, int c, int t, int from, int to) {
   pos->posq[c] += pst[c][t - 1][to] - pst[c][t - 1][from];
 }
 
+inline void NoteRemoved(DirtyPieces* d, int c, int t, int s) {
+  d->removed_piece[d->removed_count] = DirtyPiece(c, t);
+  d->removed_square[d->removed_count++] = static_cast<uint8_t>(s);
+}
+
+inline void NoteAdded(DirtyPieces* d, int c, int t, int s) {
+  d->added_piece[d->added_count] = DirtyPiece(c, t);
+  d->added_square[d->added_count++] = static_cast<uint8_t>(s);
+}
+
 // Castling moves carry no squares: the wing comes from the value, the squares from the position.
 inline int CastleWing(Move m) { return (m & (WHITE_OOO | BLACK_OOO)) ? 1 : 0; }
 
@@ -169,6 +186,8 @@ void SetMove(Position* pos, Move m) {
   e->ep_square = pos->ep_square;
   e->castling_info = pos->castling_info;
   e->in_check = pos->in_check;
+  DirtyPieces* dirty = &e->dirty;
+  dirty->removed_count = dirty->added_count = 0;
   const int old_ep = pos->ep_square;
 
   pos->halfmove_count += 1;
@@ -189,6 +208,7 @@ void SetMove(Position* pos, Move m) {
     ZARN_CHECK(m < 0x400000 && p != NO_PIECE && p <= KING && x < KING && q < KING, "position", "SetMove");
     if (x) {
       TakePiece(pos, o, x, to);
+      NoteRemoved(dirty, o, x, to);
       pos->material[o] -= piece_value[x];
       pos->hm_clock = 0;
       if (x == PAWN) pos->pawnkey ^= zobrist_piece[o][PAWN - 1][to];
@@ -197,16 +217,20 @@ void SetMove(Position* pos, Move m) {
     if (p == PAWN) {
       pos->hm_clock = 0;
       pos->pawnkey ^= zobrist_piece[c][PAWN - 1][from];
+      NoteRemoved(dirty, c, PAWN, from);
       if (q) {
         TakePiece(pos, c, PAWN, from);
         PutPiece(pos, c, q, to);
+        NoteAdded(dirty, c, q, to);
         pos->material[c] += piece_value[q] - piece_value[PAWN];
       } else {
         ShiftPiece(pos, c, PAWN, from, to);
+        NoteAdded(dirty, c, PAWN, to);
         pos->pawnkey ^= zobrist_piece[c][PAWN - 1][to];
         if (to == old_ep) {
           const int s = to + pawn_behind[c];
           TakePiece(pos, o, PAWN, s);
+          NoteRemoved(dirty, o, PAWN, s);
           pos->pawnkey ^= zobrist_piece[o][PAWN - 1][s];
           pos->material[o] -= piece_value[PAWN];
         } else if (m & EP_FLAG) {
@@ -217,6 +241,8 @@ void SetMove(Position* pos, Move m) {
       }
     } else {
       ShiftPiece(pos, c, p, from, to);
+      NoteRemoved(dirty, c, p, from);
+      NoteAdded(dirty, c, p, to);
       if (p == ROOK) {
         DropRookRight(pos, c, from);
       } else if (p == KING) {
@@ -238,6 +264,10 @@ void SetMove(Position* pos, Move m) {
     TakePiece(pos, c, ROOK, rs);
     PutPiece(pos, c, KING, kt);
     PutPiece(pos, c, ROOK, rt);
+    NoteRemoved(dirty, c, KING, ks);
+    NoteRemoved(dirty, c, ROOK, rs);
+    NoteAdded(dirty, c, KING, kt);
+    NoteAdded(dirty, c, ROOK, rt);
     pos->king_square[c] = static_cast<uint8_t>(kt);
     pos->castling_info &= ~(castle_bit[c][0] | castle_bit[c][1]);
   }
@@ -249,8 +279,10 @@ void SetMove(Position* pos, Move m) {
 
   ZARN_CHECK(AssertNotInCheck(pos, m), "position", "SetMove");
   pos->in_check = AttackersTo(c, pos->king_square[o], pos) ? 1 : 0;
-  ZARN_CHECK(pos->poskey == CalculatePositionKey(pos), "position", "SetMove");
-  ZARN_CHECK(pos->pawnkey == CalculatePawnKey(pos), "position", "SetMove");
+  if constexpr (ZARN_SLOW_CHECKS) {
+    ZARN_CHECK(pos->poskey == CalculatePositionKey(pos), "position", "SetMove");
+    ZARN_CHECK(pos->pawnkey == CalculatePawnKey(pos), "position", "SetMove");
+  }
 }
 
 void UnsetMove(Position* pos) {

@@ -7,6 +7,21 @@
 // Room for any real game plus a full-depth search on top of it.
 inline constexpr int HISTORY_SIZE = 4096 + MAX_PLY;
 
+// The pieces one move took off the board and put on it, for an evaluation that updates its
+// sums from the changes alone. Castling takes two and puts two (in Chess960 a piece may come
+// back to its own square); a capture with promotion takes two and puts one; a null move none.
+// A piece is its colour times 8 plus its type.
+struct DirtyPieces {
+  uint8_t removed_count;
+  uint8_t added_count;
+  uint8_t removed_piece[2];
+  uint8_t removed_square[2];
+  uint8_t added_piece[2];
+  uint8_t added_square[2];
+};
+
+inline constexpr uint8_t DirtyPiece(int c, int t) { return static_cast<uint8_t>(c << 3 | t); }
+
 struct HistoryEntry {
   Move move;
   uint64_t poskey;
@@ -16,6 +31,7 @@ struct HistoryEntry {
   int32_t ep_square;
   int32_t castling_info;
   uint8_t in_check;
+  DirtyPieces dirty;  // what this move changed
 };
 
 struct CastleSquares {
@@ -57,6 +73,10 @@ extern uint64_t zobrist_ep;
 extern uint64_t zobrist_castling[16];
 extern uint64_t zobrist_piece[2][6][64];
 
+// The seed of the engine's keys. Table indices and replacements follow the keys, so fixed
+// keys make the same commands from a fresh start search the same trees ("BENCH").
+inline constexpr uint64_t ZOBRIST_SEED = 0x42454E4348ull;
+
 void RandomSeed();
 // Fixed seed for reproducible tests and tools; replaces the clock readings of RandomSeed.
 void RandomSeedFixed(uint64_t seed);
@@ -79,8 +99,8 @@ void SetStartPosition(Position* pos);
 void ClearHistory(Position* pos);
 
 // Plays m (NULL_MOVE, a castling value, or a legal normal move). Ends the process with a
-// diagnostic when the mover's king is left attacked, a key differs from its recomputation, the
-// history is full, or m is no move word at all.
+// diagnostic when the mover's king is left attacked, a key differs from its recomputation (in
+// builds with the key checks), the history is full, or m is no move word at all.
 void SetMove(Position* pos, Move m);
 // Takes back the last move made.
 void UnsetMove(Position* pos);

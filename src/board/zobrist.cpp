@@ -1,5 +1,5 @@
-// The engine's random generator and the Zobrist keys drawn from it. Nothing but
-// InitZobristKeys draws from this generator, so keys depend only on the seed.
+// The engine's random generator and the Zobrist keys drawn from it. Keys depend only on the
+// seed: every seeding restarts the generator, and the keys are its first draws.
 #include <sys/time.h>
 
 #include "board/position.h"

@@ -1,12 +1,13 @@
-// What one evaluation reads and updates: the position, the two caches and the counters.
+// What one evaluation reads and updates: the position, the two caches, the network's
+// accumulators and the counters.
 #pragma once
 
 #include <cstdint>
 
 struct Position;
-struct Profile;
 struct EvalCache;
 struct PawnCache;
+struct AccumulatorStack;
 
 struct EvalCounters {
   int64_t eval_calls;
@@ -20,5 +21,5 @@ struct EvalContext {
   EvalCache* eval_cache;
   PawnCache* pawn_cache;
   EvalCounters* counters;
-  const Profile* profile;
+  AccumulatorStack* accumulators;  // the network's sums along the search line
 };

@@ -1,4 +1,5 @@
-// Static evaluation from the side to move's point of view.
+// The engine's static evaluation, from the side to move's point of view: the evaluation cache,
+// else the tapered sum (eval/tapered.cpp).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 struct Position;
 
-int32_t Evaluate(const EvalContext& ctx, int32_t alpha, int32_t beta);
+int32_t Evaluate(const EvalContext& ctx);
 
 // Endings where one side has nothing but its king and the other no pawns. A win for the
 // other side sets *white_drive to White's bonus for driving the bare king to the edge (or,

@@ -14,7 +14,7 @@ struct PawnInfo {
   Bitboard weak_white;
   Bitboard weak_black;
   // The tapered evaluation's pawn terms, White's, as a middle-game/end-game pair; filled only
-  // by GetTaperedPawnInfo (the profiles never share a cache: a switch clears it).
+  // by GetTaperedPawnInfo (the two engines never share a cache: a switch clears it).
   int32_t tapered_score;
 };
 

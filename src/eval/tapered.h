@@ -1,4 +1,4 @@
-// The default profile's evaluation: every term a middle-game and an end-game weight
+// The engine's evaluation: every term a middle-game and an end-game weight
 // (eval/weights.h), blended by the phase of the game.
 #pragma once
 

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
+#include "eval/evalcache.h"
+#include "eval/nnue_net.h"
 #include "protocol/output.h"
 #include "protocol/search_thread.h"
 #include "search/threads.h"
+#include "search/ttable.h"
 
 FrontEnd* CreateFrontEnd() {
   static FrontEnd front_end;
@@ -50,4 +53,17 @@ void QuitEngine(FrontEnd* engine) {
   SetSearchThreads(engine, 1);
   FreeTables(engine);
   std::exit(0);
+}
+
+bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message) {
+  std::string error;
+  if (!LoadNetwork(path, &error)) {
+    *message = error + "; the network stays " + ActiveNetworkName();
+    return false;
+  }
+  // Stored scores and static evaluations are the old network's.
+  TTableClear(&engine->ttable);
+  EvalCacheClear(&engine->eval_cache);
+  *message = "loaded " + ActiveNetworkName();
+  return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "search/control.h"
 #include "search/engine.h"
@@ -59,3 +60,8 @@ void AwaitSearch(FrontEnd* engine);
 // for, the threads end, the tables are freed and the process ends with status 0. Only on the
 // front end's thread, without the output lock.
 [[noreturn]] void QuitEngine(FrontEnd* engine);
+
+// The EvalFile option of both protocols: installs the network of the file at path ("<default>"
+// or the embedded file's name: the built-in one). A file that cannot be read or is no network
+// of this engine's shape leaves the network as it was. *message says what happened, for the GUI.
+bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message);

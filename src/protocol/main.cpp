@@ -30,7 +30,7 @@ int Bench(int argc, char** argv) {
     }
   }
   InitBenchKeys();
-  return RunBench(reference ? &REFERENCE_PROFILE : &DEFAULT_PROFILE, stdout);
+  return RunBench(reference, stdout);
 }
 
 }  // namespace

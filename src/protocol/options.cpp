@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "eval/evalcache.h"
+#include "eval/nnue_net.h"
 #include "eval/pawns.h"
 #include "protocol/frontend.h"
 #include "protocol/words.h"
@@ -40,6 +41,11 @@ void ApplyMoveOverhead(FrontEnd* e, const OptionValue& v) { e->move_overhead = v
 void ApplyElo(FrontEnd* e, const OptionValue& v) { e->strength.elo = v.number; }
 void ApplyThreads(FrontEnd* e, const OptionValue& v) { SetSearchThreads(e, v.number); }
 
+void ApplyEvalFile(FrontEnd* e, const OptionValue& v) {
+  v.report->given = true;
+  v.report->ok = SetEvalFile(e, v.text, &v.report->text);
+}
+
 // A GUI in Chess960 mode reads castling only as king takes rook.
 void ApplyChess960(FrontEnd* e, const OptionValue& v) {
   if (v.number == 1) {
@@ -51,12 +57,12 @@ void ApplyChess960(FrontEnd* e, const OptionValue& v) {
 
 void ApplyReferenceMode(FrontEnd* e, const OptionValue& v) {
   e->strength.reference_mode = static_cast<uint8_t>(v.number);
-  SelectStrengthProfile(e);
+  SelectStrengthEngine(e);
 }
 
 void ApplyLimitStrength(FrontEnd* e, const OptionValue& v) {
   e->strength.limit = static_cast<uint8_t>(v.number);
-  SelectStrengthProfile(e);
+  SelectStrengthEngine(e);
 }
 
 constexpr const char* FEN_VERSIONS[] = {"Standard", "X-FEN", "Chess960", "Arena", nullptr};
@@ -91,6 +97,8 @@ constexpr OptionSpec OPTIONS[] = {
     {"UCI_Elo", "UCI_Elo", T::SPIN, STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, nullptr, nullptr,
      ApplyElo, BOTH},
     {"Threads", nullptr, T::SPIN, 1, 1, MAX_THREADS, nullptr, nullptr, ApplyThreads, OPTION_UCI},
+    // A file of the network's shape; "<default>" or the built-in network's name: the built-in one.
+    {"EvalFile", "EvalFile", T::STRING, 0, 0, 0, nullptr, EmbeddedNetworkName, ApplyEvalFile, BOTH | OPTION_FILE},
 };
 
 // Bytes that a table of mb megabytes of slot_bytes slots takes once rounded up.
@@ -129,6 +137,12 @@ void FitTablesToMemory(FrontEnd* engine, int32_t mb) {
   ResizeTable(&engine->ttable, tt_mb, TTableAllocate);
   ResizeTable(&engine->eval_cache, eval_mb, EvalCacheAllocate);
   ResizeTable(&engine->pawn_cache, pawn_mb, PawnCacheAllocate);
+}
+
+char* TrimmedText(char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\r')) text[--n] = '\0';
+  return text;
 }
 
 void ClearTables(FrontEnd* engine) {

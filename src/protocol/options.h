@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct FrontEnd;
 
@@ -24,10 +25,19 @@ inline constexpr uint8_t OPTION_XBOARD_UNREAD_IS_OFF = 16;
 inline constexpr uint8_t OPTION_FILE = 32;
 inline constexpr uint8_t OPTION_PATH = 64;
 
+// What setting an option has to tell the GUI (a file loaded or refused, say); each front end
+// writes it in its protocol's form.
+struct OptionReport {
+  bool given = false;
+  bool ok = true;
+  std::string text;
+};
+
 // A value on its way to an option, read by the front end under its protocol's rules.
 struct OptionValue {
-  int32_t number;    // SPIN: the number; CHECK: 0 or 1; otherwise 0
-  const char* text;  // COMBO, STRING: the value as given; otherwise the word read, or ""
+  int32_t number;        // SPIN: the number; CHECK: 0 or 1; otherwise 0
+  const char* text;      // COMBO, STRING: the value as given; otherwise the word read, or ""
+  OptionReport* report;  // never null
 };
 
 struct OptionSpec {
@@ -37,13 +47,17 @@ struct OptionSpec {
   int32_t default_value;    // SPIN; CHECK: 0 or 1
   int32_t min;
   int32_t max;
-  // COMBO: the choices, null-terminated, the first the default; STRING: the default.
+  // COMBO: the choices, null-terminated, the first the default.
   const char* const* choices;
-  const char* default_text;
+  // STRING: the default, null for none.
+  const char* (*default_text)();
   // Null: accepted without effect.
   void (*apply)(FrontEnd* engine, const OptionValue& value);
   uint8_t flags;
 };
+
+// The default of a STRING row as announced ("" for none).
+inline const char* DefaultText(const OptionSpec& o) { return o.default_text != nullptr ? o.default_text() : ""; }
 
 // The rows in the order of the announcements.
 const OptionSpec* OptionsBegin();
@@ -51,6 +65,9 @@ const OptionSpec* OptionsEnd();
 
 // The row that name names under XBoard (exactly, as the GUI echoes it), or null.
 const OptionSpec* FindXBoardOption(const char* name);
+
+// A text value without the blanks and carriage returns at its end (trimmed in place).
+char* TrimmedText(char* text);
 
 // Sizes the three tables to a memory budget of mb megabytes (XBoard's memory command): the
 // caches keep their sizes where they leave the transposition table room, and the table takes

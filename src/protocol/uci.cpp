@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/notation.h"
@@ -201,6 +202,11 @@ int CheckValue(const char* value) {
   return -1;
 }
 
+// What setting an option has to tell the GUI, always (not only under debug): a GUI shows it.
+void Report(const OptionSpec* option, const OptionReport& report) {
+  if (report.given) std::printf("info string %s: %s%s\n", option->name, report.ok ? "" : "error: ", report.text.c_str());
+}
+
 // The option that name, and for a name of two words (Move Overhead) also the next word,
 // names, without regard to case as the protocol has it; the second word is then taken.
 const OptionSpec* LookUpOption(const char* name, Words* words) {
@@ -233,7 +239,8 @@ bool SetOption(FrontEnd* engine, Words* words) {
   }
   // A button takes no words: the scan goes on after its name.
   if (option->type == OptionType::BUTTON) {
-    option->apply(engine, OptionValue{0, ""});
+    OptionReport report;
+    option->apply(engine, OptionValue{0, "", &report});
     return true;
   }
   // "value" is no keyword, so "value true" ends the line, without a word of complaint.
@@ -242,7 +249,10 @@ bool SetOption(FrontEnd* engine, Words* words) {
   if (option->apply == nullptr) return false;
   words->Next();  // "value", not checked
   if (option->type == OptionType::STRING) {
-    option->apply(engine, OptionValue{0, words->Rest()});
+    // A path may hold blanks: the value is the rest of the line.
+    OptionReport report;
+    option->apply(engine, OptionValue{0, TrimmedText(words->Rest()), &report});
+    Report(option, report);
     return false;
   }
   const char* value = words->Next();
@@ -250,7 +260,8 @@ bool SetOption(FrontEnd* engine, Words* words) {
     Refused(engine, "setoption: %s needs a value", option->name);
     return false;
   }
-  OptionValue v{0, value};
+  OptionReport report;
+  OptionValue v{0, value, &report};
   if (option->type == OptionType::CHECK) {
     v.number = CheckValue(value);
     if (v.number < 0) {
@@ -265,6 +276,7 @@ bool SetOption(FrontEnd* engine, Words* words) {
     }
   }
   option->apply(engine, v);
+  Report(option, report);
   return true;
 }
 
@@ -359,7 +371,7 @@ void PrintUciAnnouncement() {
         std::printf("default %s\n", o->choices[0]);
         break;
       case OptionType::STRING:
-        std::printf("string default %s\n", o->default_text[0] != '\0' ? o->default_text : "<empty>");
+        std::printf("string default %s\n", DefaultText(*o)[0] != '\0' ? DefaultText(*o) : "<empty>");
         break;
     }
   }

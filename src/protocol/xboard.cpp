@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/display.h"
 #include "board/fen.h"
 #include "board/notation.h"
+#include "eval/nnue_net.h"
 #include "movegen/movelist.h"
 #include "protocol/debug.h"
 #include "protocol/frontend.h"
@@ -293,7 +295,7 @@ void AnnounceOption(const OptionSpec& o) {
       break;
     case OptionType::STRING:
       std::printf("%s %s", o.flags & OPTION_FILE ? "-file" : o.flags & OPTION_PATH ? "-path" : "-string",
-                  o.default_text);
+                  DefaultText(o));
       break;
   }
   std::printf("\"\n");
@@ -453,12 +455,15 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   const OptionSpec* option = FindXBoardOption(argument);
   if (option == nullptr || option->apply == nullptr) return;
   char* value = equals + 1;
-  // Every value but a text is one word.
+  // Every value but a text is one word; a text (a file name) may hold blanks.
   if (option->type != OptionType::STRING) {
     char* blank = std::strchr(value, ' ');
     if (blank != nullptr) *blank = '\0';
+  } else {
+    TrimmedText(value);
   }
-  OptionValue v{0, value};
+  OptionReport report;
+  OptionValue v{0, value, &report};
   switch (option->type) {
     case OptionType::CHECK: {
       int32_t n = 0;
@@ -476,6 +481,12 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
       break;
   }
   option->apply(engine, v);
+  if (!report.given) return;
+  if (report.ok) {
+    std::printf("# %s: %s\n", option->xboard_name, report.text.c_str());
+  } else {
+    std::printf("tellusererror %s: %s\n", option->xboard_name, report.text.c_str());
+  }
 }
 
 void CommandMemory(FrontEnd* engine, XBoardGame* game, const char* argument) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint64_t BENCH_SEED = 0x42454E4348ull;  // "BENCH"
-
 struct BenchPosition {
   const char* fen;
   int depth;
@@ -62,7 +60,7 @@ int64_t PerSecond(int64_t nodes, int64_t ms) { return nodes * 1000 / (ms > 0 ? m
 }  // namespace
 
 void InitBenchKeys() {
-  RandomSeedFixed(BENCH_SEED);
+  RandomSeedFixed(ZOBRIST_SEED);
   InitZobristKeys();
 }
 
@@ -76,7 +74,7 @@ int64_t SearchFenToDepth(Engine* engine, const char* fen, int depth, int64_t* no
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);
   ResetSearchState(engine);
-  // Every position from nothing: histories the default profile keeps would carry one
+  // Every position from nothing: histories the engine keeps would carry one
   // position's search into the next (and into a thread comparison's next round).
   ClearHistory(engine);
   engine->limits = SearchLimits{};
@@ -111,13 +109,13 @@ int64_t SearchBenchPosition(Engine* engine, int index, FILE* out, int64_t* nodes
 
 }  // namespace
 
-int RunBench(const Profile* profile, FILE* out) {
+int RunBench(bool reference, FILE* out) {
   // A fresh engine with the silent host and one thread: the search neither reports nor reads
   // input, so neither a stray line nor the end of input can end a bench search, and the node
   // count is the same on every run.
   Engine* engine = CreateEngine();
   ResetEngine(engine);
-  engine->profile = profile;
+  engine->reference_engine = reference ? 1 : 0;
   AllocateTables(engine);
   int64_t total_nodes = 0;
   int64_t main_nodes = 0;

@@ -24,7 +24,8 @@ void ResetSearchState(Engine* engine) {
   }
   limits.mate = limits.depth = limits.nodes = limits.movetime = 0;
   limits.searchmoves = 0;
-  // Everything but the histories, which a profile may keep for the next search.
+  // Everything but the histories, which the engine keeps for the next search (the reference
+  // engine does not).
   SearchState& state = engine->state;
   state.iteration = 0;
   state.root_material[WHITE] = state.root_material[BLACK] = 0;
@@ -32,7 +33,7 @@ void ResetSearchState(Engine* engine) {
   std::memset(state.plies, 0, sizeof state.plies);
   state.stats = SearchStats{};
   state.progress_nodes = 0;
-  if (engine->profile == nullptr || !engine->profile->keep_history) ClearHistory(engine);
+  if (engine->reference_engine) ClearHistory(engine);
   engine->stopped = 1;
   engine->pondering = 0;
   engine->searching = 0;
@@ -63,7 +64,7 @@ void ResetEngine(Engine* engine) {
   engine->clock_persists = 0;
   engine->host = SilentHost();
   engine->signals = nullptr;
-  engine->profile = &DEFAULT_PROFILE;
+  engine->reference_engine = 0;
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
   ResetSearchState(engine);
@@ -87,9 +88,9 @@ void AgeHistory(Engine* engine) {
         for (HistoryValue& v : c) v = static_cast<HistoryValue>(v / 2);
 }
 
-void SetProfile(Engine* engine, const Profile* profile) {
-  if (engine->profile == profile) return;
-  engine->profile = profile;
+void SelectEngine(Engine* engine, bool reference) {
+  if (engine->reference_engine == reference) return;
+  engine->reference_engine = reference ? 1 : 0;
   ClearHistory(engine);
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);

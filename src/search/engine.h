@@ -6,9 +6,10 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "core/profile.h"
+#include "eval/designed.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
+#include "eval/nnue_accumulator.h"
 #include "eval/pawns.h"
 #include "search/host.h"
 #include "search/records.h"
@@ -78,6 +79,8 @@ struct Engine {
   TTable ttable;
   EvalCache eval_cache;
   PawnCache pawn_cache;
+  // The network's sums along this engine's search line (each helper has its own).
+  AccumulatorStack accumulators;
 
   Move best_move;
   Move ponder_move;
@@ -98,8 +101,9 @@ struct Engine {
   // How a front end on another thread stops this search or ends its pondering; null when
   // nobody can (benchmarks, tests, helpers): an infinite search then ends by itself.
   SearchSignals* signals;
-  // Never null: DEFAULT_PROFILE, or REFERENCE_PROFILE for the engine as designed.
-  const Profile* profile;
+  // The engine that searches: 0 for the engine's own search and evaluation, 1 for the
+  // reference engine, the engine as designed (search/reference/, eval/designed.cpp).
+  uint8_t reference_engine;
 
   // The Threads option: the searches that run at once, this one and threads - 1 helpers.
   int32_t threads;
@@ -127,9 +131,9 @@ void ResetSearchState(Engine* engine);
 // The move histories: cleared for a new game, halved before a search that inherits them.
 void ClearHistory(Engine* engine);
 void AgeHistory(Engine* engine);
-// Switches the profile. The caches hold results of the old one, so a change clears all three
-// tables.
-void SetProfile(Engine* engine, const Profile* profile);
+// Chooses the engine that searches (reference: the engine as designed). The caches and
+// histories hold results of the other one, so a change clears them all.
+void SelectEngine(Engine* engine, bool reference);
 // Allocates the three tables with the sizes in their records.
 void AllocateTables(Engine* engine);
 void FreeTables(Engine* engine);
@@ -148,11 +152,16 @@ inline void SetDebugMode(Engine* engine, bool on) {
   std::atomic_ref<uint8_t>(engine->debug_mode).store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
-// Evaluation of the engine's position with its caches and counters.
+// Evaluation of the engine's position with its caches and counters: the engine's own, and the
+// designed one of the reference engine.
 inline EvalContext EvalContextOf(Engine* engine) {
-  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats, engine->profile};
+  return EvalContext{&engine->pos, &engine->eval_cache, &engine->pawn_cache, &engine->state.stats,
+                     &engine->accumulators};
 }
-inline int32_t Evaluate(Engine* engine, int32_t alpha, int32_t beta) { return Evaluate(EvalContextOf(engine), alpha, beta); }
+inline int32_t Evaluate(Engine* engine) { return Evaluate(EvalContextOf(engine)); }
+inline int32_t EvaluateDesigned(Engine* engine, int32_t alpha, int32_t beta) {
+  return EvaluateDesigned(EvalContextOf(engine), alpha, beta);
+}
 inline const PawnInfo* GetPawnInfo(Engine* engine) {
   return GetPawnInfo(&engine->pawn_cache, &engine->pos, &engine->state.stats);
 }

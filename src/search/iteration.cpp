@@ -1,5 +1,7 @@
 #include "search/iteration.h"
 
+#include "search/params.h"
+#include "search/reference/search.h"
 #include "search/root.h"
 #include "search/ttable.h"
 
@@ -14,14 +16,14 @@ void InitSearch(Engine* engine) {
   state->root_material[BLACK] = engine->pos.material[BLACK];
 }
 
-// From depth 5, single-line searches of the default profile use an
-// aspiration window around the last score, widened each time it fails.
+// From depth ASPIRATION_DEPTH, single-line searches use an aspiration window around the last
+// score, widened each time it fails.
 int Iterate(Engine* engine, int d) {
-  const int32_t window = engine->profile->aspiration_window;
+  using namespace params;
   const int32_t last = engine->pv_lines[0].score;
-  if (window == 0 || d < 5 || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
+  if (d < ASPIRATION_DEPTH || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
     return RootIteration(engine, d);
-  int32_t delta = window;
+  int32_t delta = ASPIRATION_WINDOW;
   int32_t alpha = last - delta;
   int32_t beta = last + delta;
   for (;;) {
@@ -29,12 +31,16 @@ int Iterate(Engine* engine, int d) {
     if (RootIteration(engine, d, alpha, beta, &score)) return 1;
     if (score <= alpha && alpha > -MATE) {
       beta = (alpha + beta) / 2;
-      alpha = delta > 400 ? -MATE : alpha - delta;
+      alpha = delta > ASPIRATION_WIDEST ? -MATE : alpha - delta;
     } else if (score >= beta && beta < MATE) {
-      beta = delta > 400 ? MATE : beta + delta;
+      beta = delta > ASPIRATION_WIDEST ? MATE : beta + delta;
     } else {
       return 0;
     }
     delta *= 2;
   }
+}
+
+IterationFn EngineIteration(const Engine* engine) {
+  return engine->reference_engine ? reference::RootIteration : Iterate;
 }

@@ -5,5 +5,8 @@
 
 // The counters and root record of a new search.
 void InitSearch(Engine* engine);
-// One iteration at depth d with the profile's aspiration window; RootIteration's result.
+// One iteration of the engine at depth d with its aspiration window; RootIteration's result.
 int Iterate(Engine* engine, int d);
+// The iteration of the engine that searches: Iterate, or the reference engine's.
+using IterationFn = int (*)(Engine*, int);
+IterationFn EngineIteration(const Engine* engine);

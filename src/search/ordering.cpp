@@ -49,7 +49,7 @@ void ScoreMoves(SearchPly* ply) {
   list->sort_limit = good + ((list->count - good) >> 3);
 }
 
-void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation, bool counter) {
+void ScoreMovesByHistory(SearchState* state, int ply_index) {
   SearchPly* ply = &state->plies[ply_index];
   constexpr int32_t PROMOTION_BAND = 1 << 28;
   constexpr int32_t GOOD_CAPTURE_BAND = 1 << 26;
@@ -60,7 +60,7 @@ void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation, b
   const Position* pos = list->pos;
   const int side = pos->side_to_move;
   const Move hash_move = list->hash_move;
-  const Move* counter_slot = counter ? CounterSlot(state, ply_index) : nullptr;
+  const Move* counter_slot = CounterSlot(state, ply_index);
   const Move counter_move = counter_slot != nullptr ? *counter_slot : NULL_MOVE;
   for (MoveEntry* e = list->begin; e != list->end; ++e) {
     const Move m = e->move;
@@ -90,11 +90,32 @@ void ScoreMovesByHistory(SearchState* state, int ply_index, bool continuation, b
     } else if (m == ply->killers[1]) {
       score = KILLER_BAND;
     } else {
-      score = QuietHistory(state, ply_index, side, m, continuation);
+      score = QuietHistory(state, ply_index, side, m);
     }
     e->score = score;
   }
   list->sort_limit = list->count;
+}
+
+void ScoreQuiescenceMoves(MoveList* list, Move first) {
+  const Position* pos = list->pos;
+  for (MoveEntry* e = list->begin; e != list->end; ++e) {
+    const Move m = e->move;
+    const int captured = MoveCaptured(m);
+    if (m == first && (captured != 0 || MovePromotion(m) == QUEEN)) {
+      e->score = SCORE_HASH_MOVE;
+    } else if (captured != 0) {
+      const int moving = MoveMoving(m);
+      e->score = moving == KING ? piece_value[captured] : piece_value[captured] - piece_value[moving];
+    } else if (MoveTo(m) == pos->ep_square) {
+      e->score = 1;
+    } else if (MovePromotion(m) == QUEEN && SEE(m, pos) >= 0) {
+      e->score = 5;
+    } else {
+      e->move = NULL_MOVE;
+      e->score = NO_SCORE;
+    }
+  }
 }
 
 Move PickMove(MoveList* list) {

@@ -12,11 +12,15 @@ inline constexpr int32_t SCORE_CASTLING = 30;
 
 // Scores every entry of the ply's generated list and sets its sort_limit.
 void ScoreMoves(SearchPly* ply);
-// The same with quiet moves ordered by the butterfly history, in bands: hash move, mate
-// killers, queen promotions, winning and equal captures, killers and castling (and with
-// counter, the previous move's counter move), quiet moves, losing captures,
-// under-promotions. Every move is selected by its score.
-void ScoreMovesByHistory(SearchState* state, int ply, bool continuation, bool counter);
+// The same with quiet moves ordered by their histories, in bands: hash move, mate killers,
+// queen promotions, winning and equal captures, killers, castling and the previous move's
+// counter move, quiet moves, losing captures, under-promotions. Every move is selected by
+// its score.
+void ScoreMovesByHistory(SearchState* state, int ply);
+// The list of a quiescence node outside check holds pushes and captures: keeps the captures,
+// en-passant captures and queen promotions that do not lose the new queen, first the table's
+// move when it is one of them (NULL_MOVE for none), and discards the rest for PickMove.
+void ScoreQuiescenceMoves(MoveList* list, Move first);
 
 // A quiet move: no capture, no promotion, no castling (which has no single from-to pair).
 inline bool IsQuietMove(Move m) { return MoveCaptured(m) == 0 && MovePromotion(m) == 0 && !IsCastlingMove(m); }
@@ -45,10 +49,9 @@ inline void ContinuationEntries(SearchState* state, int ply, int side, Move m, H
   }
 }
 
-// Ordering value of a quiet move: butterfly history, plus the continuations when asked.
-inline int32_t QuietHistory(SearchState* state, int ply, int side, Move m, bool continuation) {
+// Ordering value of a quiet move: butterfly history plus the continuations.
+inline int32_t QuietHistory(SearchState* state, int ply, int side, Move m) {
   int32_t score = state->history.butterfly[side][MoveFrom(m)][MoveTo(m)];
-  if (!continuation) return score;
   HistoryValue* entries[2];
   ContinuationEntries(state, ply, side, m, entries);
   for (const HistoryValue* e : entries)

@@ -1,5 +1,5 @@
 // Start-up shared by every program entry.
 #pragma once
 
-// Seed, attack tables, keys, LMR tables, unbuffered standard streams.
+// Attack tables, the fixed keys, LMR tables, the clock-seeded generator, unbuffered streams.
 void InitProgram();

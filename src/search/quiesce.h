@@ -1,11 +1,12 @@
-// Quiescence search over captures and queen promotions; all evasions when in check.
+// The engine's quiescence search over captures and queen promotions; all evasions when in
+// check.
 #pragma once
 
 #include <cstdint>
 
-struct Engine;
+#include "search/records.h"
 
-inline constexpr int32_t NO_EVAL = static_cast<int32_t>(0x80000000u);
+struct Engine;
 
 // Score of the position at ply (1 … 63) within (alpha, beta) from the side to move's view.
 // e is the caller's static evaluation of this very position, or NO_EVAL.

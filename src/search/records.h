@@ -5,6 +5,9 @@
 #include "eval/context.h"
 #include "movegen/movelist.h"
 
+// A static evaluation not taken (in check, or not needed).
+inline constexpr int32_t NO_EVAL = static_cast<int32_t>(0x80000000u);
+
 // One area of move entries for the lists of all plies; each ply needs at most MAX_MOVES.
 inline constexpr int ENTRY_AREA = MAX_PLY * MAX_MOVES;
 inline constexpr int PV_LINES = 10;

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "search/alphabeta.h"
-#include "search/ordering.h"
-#include "search/engine.h"
 #include "search/control.h"
+#include "search/engine.h"
+#include "search/node.h"
+#include "search/ordering.h"
 #include "search/ttable.h"
 
 void ClearPvLines(Engine* engine) {
@@ -64,9 +65,6 @@ void StorePvLine(Engine* engine, int32_t depth, int32_t score, int32_t kind, con
   }
 }
 
-namespace {
-
-// Stable: equal scores keep their order, so ties go to the earlier generated move.
 void SortRootList(MoveList* list) {
   const int count = static_cast<int>(list->end - list->begin);
   if (count < 2) return;
@@ -83,7 +81,6 @@ void SortRootList(MoveList* list) {
   }
 }
 
-// Adds nodes to the root move's sum for this iteration; returns the sum.
 int64_t AddRootSpent(SearchState* state, Move move, int64_t nodes) {
   for (int i = 0; i < state->root_spent_count; ++i) {
     if (state->root_spent[i].move == move) return state->root_spent[i].nodes += nodes;
@@ -92,8 +89,6 @@ int64_t AddRootSpent(SearchState* state, Move move, int64_t nodes) {
   state->root_spent[state->root_spent_count++] = {move, nodes};
   return nodes;
 }
-
-}  // namespace
 
 int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_beta, int32_t* score_out) {
   Position* pos = &engine->pos;
@@ -105,7 +100,6 @@ int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_be
 
   SortRootList(list);
   state->iteration = d;
-  const Profile& profile = *engine->profile;
   int32_t alpha = window_alpha;
   int32_t best = -MATE;
   MoveEntry* marked = nullptr;
@@ -121,13 +115,13 @@ int RootIteration(Engine* engine, int d, int32_t window_alpha, int32_t window_be
     const Move move = e->move;
     ++k;
     ++stats->nodes;
-    if (profile.continuation_history) NoteMove(state, 0, pos->side_to_move, move);
+    NoteMove(state, 0, pos->side_to_move, move);
     SetMove(pos, move);
     ReportCurrMove(engine, move, k);
 
     int32_t score = 0;
     bool enter = false;
-    const int new_depth = d - 1 + (profile.check_extension && pos->in_check && d < MAX_PLY - 5 ? 1 : 0);
+    const int new_depth = d - 1 + (pos->in_check && d < MAX_PLY - 5 ? 1 : 0);
     if (k <= multi_pv) {
       // The first multi_pv moves get the widest window, so each of their lines is exact.
       score = -SearchPV(-window_beta, -alpha, 1, new_depth, engine);

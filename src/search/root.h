@@ -1,9 +1,11 @@
-// One iteration over the root moves, with MultiPV, and the principal-variation store.
+// The engine's iteration over the root moves, with MultiPV; the principal-variation store and
+// the root list's order, which the reference engine shares.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
+#include "search/records.h"
 
 struct Engine;
 
@@ -27,5 +29,9 @@ inline constexpr int32_t RootNodeScore(int64_t spent) {
 // the failing move marked best.
 int RootIteration(Engine* engine, int d, int32_t window_alpha = -MATE, int32_t window_beta = MATE,
                   int32_t* score = nullptr);
+// Stable: equal scores keep their order, so ties go to the earlier generated move.
+void SortRootList(MoveList* list);
+// Adds nodes to the root move's sum for this iteration; returns the sum.
+int64_t AddRootSpent(SearchState* state, Move move, int64_t nodes);
 void StorePvLine(Engine* engine, int32_t depth, int32_t score, int32_t kind, const Move* row);
 void ClearPvLines(Engine* engine);

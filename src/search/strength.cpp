@@ -61,9 +61,9 @@ int ChooseCandidate(const StrengthCandidate* candidates, int count, int32_t marg
   return 0;
 }
 
-void SelectStrengthProfile(Engine* engine) {
+void SelectStrengthEngine(Engine* engine) {
   const Strength& s = engine->strength;
-  SetProfile(engine, s.limit || s.reference_mode ? &REFERENCE_PROFILE : &DEFAULT_PROFILE);
+  SelectEngine(engine, s.limit || s.reference_mode);
 }
 
 void BeginWeakenedSearch(Engine* engine) {

@@ -52,10 +52,10 @@ struct Strength {
 
 struct Engine;
 
-// Selects the profile the options ask for. A limited strength plays the reference profile,
+// Selects the engine the options ask for. A limited strength plays the reference engine,
 // whatever Reference_Mode says: its node limits were calibrated on that engine, and a
 // stronger search would play above every rating of the table.
-void SelectStrengthProfile(Engine* engine);
+void SelectStrengthEngine(Engine* engine);
 
 // Hooks of the search driver, no-ops unless the strength is limited: before the first
 // iteration (node limit, more lines), after each completed iteration (keeps its lines), and

@@ -75,7 +75,8 @@ void AllocateTime(Engine* engine) {
   limits.reserve = ClampToInt32(i / 4 + budget / 4);
   limits.soft_budget = 0;
 
-  if (engine->profile->time_manager && limits.movetime <= 0 && HasClock(limits)) {
+  // The reference engine keeps the single budget.
+  if (!engine->reference_engine && limits.movetime <= 0 && HasClock(limits)) {
     // Soft: the share of the clock a move may normally take; no iteration starts past it.
     // Hard: what a move in trouble may take, never more than a quarter of what is left.
     const int64_t moves = limits.movestogo > 0 ? int64_t{limits.movestogo} + 1 : 25;
@@ -105,8 +106,13 @@ int Think(Engine* engine) {
   bool self_ended = true;  // false when stop or the clock ended the search
   bool mate_found = false;
 
+  // The engine is chosen once: the engine's own search, or the reference engine, which keeps no
+  // histories, has no soft time limit and plays only completed iterations.
+  const bool reference_engine = engine->reference_engine != 0;
+  const IterationFn iterate = EngineIteration(engine);
+
   InitSearch(engine);
-  if (engine->profile->keep_history) AgeHistory(engine);
+  if (!reference_engine) AgeHistory(engine);
   ClearPvLines(engine);
   TTableNextSeq(&engine->ttable);
   limits.start_time = ClockMs();
@@ -125,7 +131,6 @@ int Think(Engine* engine) {
   }
   BeginWeakenedSearch(engine);
 
-  const Profile& profile = *engine->profile;
   TimeManager manager{};
   StartHelpers(engine);
   int completed = 0;  // the deepest iteration this thread completed
@@ -133,7 +138,7 @@ int Think(Engine* engine) {
     const int last = depth_limit >= 1 && depth_limit <= 63 ? depth_limit : 63;
     if (depth_limit >= 0) {
       for (int d = 1;; ++d) {
-        if (Iterate(engine, d)) {
+        if (iterate(engine, d)) {
           mate_found = true;
           break;
         }
@@ -144,7 +149,7 @@ int Think(Engine* engine) {
         RecordWeakenedIteration(engine);
         ReportIteration(engine);
         if (d >= last) break;
-        if (profile.time_manager && !SoftTimeLeft(engine, &manager, root->count)) break;
+        if (!reference_engine && !SoftTimeLeft(engine, &manager, root->count)) break;
       }
     }
   } catch (const SearchAborted& abort) {
@@ -153,7 +158,7 @@ int Think(Engine* engine) {
     if (self_ended) engine->stopped = 0;
     // The best line of the unfinished iteration beats the last finished one: it either
     // came first or replaced it by searching better.
-    if (profile.time_manager && engine->pv_lines[0].moves[0] != NULL_MOVE) {
+    if (!reference_engine && engine->pv_lines[0].moves[0] != NULL_MOVE) {
       const Move reported = engine->best_move;
       engine->best_move = engine->pv_lines[0].moves[0];
       engine->ponder_move = engine->pv_lines[0].moves[1];

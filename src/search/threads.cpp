@@ -43,8 +43,8 @@ struct Helper {
   int32_t completed = 0;
   PvLine line{};  // the principal line of that iteration
 
-  // The helper's own: the profile its caches were filled under, the table count at the start.
-  const Profile* cache_profile = nullptr;
+  // The helper's own: the engine its pawn cache was filled by, the table count at the start.
+  uint8_t cache_reference_engine = 0;
   int32_t used_at_start = 0;
 };
 
@@ -87,19 +87,19 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
   // place, is each helper's own, sized as the main engine's.
   if (e->pawn_cache.entries == nullptr || e->pawn_cache.size_mb != h->pawn_cache_mb)
     PawnCacheAllocate(&e->pawn_cache, h->pawn_cache_mb);
-  if (h->cache_profile != e->profile) {
+  if (h->cache_reference_engine != e->reference_engine) {
     PawnCacheClear(&e->pawn_cache);
-    h->cache_profile = e->profile;
+    h->cache_reference_engine = e->reference_engine;
   }
 
   // The state of a new search, as the main search gets it: the histories of the searches
-  // before it kept (and halved) only where the profile keeps them.
+  // before it kept (and halved) by the engine, cleared by the reference engine.
   ResetSearchState(e);
   e->limits.start_time = h->start_time;  // no clock, no node limit: the main search decides the end
   e->stopped = 0;
   e->searching = 1;
   InitSearch(e);
-  if (e->profile->keep_history) AgeHistory(e);
+  if (!e->reference_engine) AgeHistory(e);
   ClearPvLines(e);
   MoveList* root = &e->state.plies[0].list;
   InitMoveList(root, e->state.entries, &e->pos);
@@ -108,11 +108,12 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
   root->count = root->sort_limit = h->root_count;
   root->pinned = h->root_pinned;
 
+  const IterationFn iterate = EngineIteration(e);
   try {
     // Every depth in turn, as the main search does: threads on one iteration split its moves
     // through the busy table, and the first to complete it ends a search to that depth.
     for (int d = 1; d <= h->last_depth; ++d) {
-      if (Iterate(e, d)) break;
+      if (iterate(e, d)) break;
       h->completed = d;
       h->line = e->pv_lines[0];
       if (h->depth_limit > 0 && d >= h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
@@ -185,7 +186,7 @@ void SetSearchThreads(Engine* engine, int threads) {
     h->engine = std::make_unique<Engine>();
     Engine* e = h->engine.get();
     e->host = SilentHost();
-    e->profile = engine->profile;
+    e->reference_engine = engine->reference_engine;
     e->pool = pool;
     e->pool_hooks = &POOL_HOOKS;
     e->thread_index = i;
@@ -225,7 +226,7 @@ void StartHelpers(Engine* engine) {
     e->ttable = engine->ttable;  // the same storage; seq and fill count as the main's
     e->eval_cache = engine->eval_cache;  // the same storage, owned by the main engine
     h->used_at_start = engine->ttable.used;
-    e->profile = engine->profile;
+    e->reference_engine = engine->reference_engine;
     e->fen_version = engine->fen_version;
     h->start_time = engine->limits.start_time;
     h->root_count = static_cast<int32_t>(list.end - list.begin);

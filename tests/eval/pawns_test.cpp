@@ -24,7 +24,6 @@ class PawnsTest : public testing::Test {
     InitEngineTablesOnce();
     engine = CreateEngine();
     ResetEngine(engine);
-    engine->profile = &REFERENCE_PROFILE;  // the evaluation as designed
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }

@@ -1,10 +1,10 @@
-// The reference profile's evaluation, pinned: scores of varied positions taken before the
+// The reference engine's evaluation, pinned: scores of varied positions taken before the
 // tapered evaluation was added. A change to the designed evaluation shows up here first,
 // position by position, before it shows up in the bench signature.
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
-#include "eval/evaluate.h"
+#include "eval/designed.h"
 #include "search/engine.h"
 #include "support/init.h"
 
@@ -34,13 +34,12 @@ TEST(ReferenceEvaluation, PinnedScores) {
   InitEngineTablesOnce();
   Engine* engine = CreateEngine();
   ResetEngine(engine);
-  SetProfile(engine, &REFERENCE_PROFILE);
   AllocateTables(engine);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     ASSERT_EQ(ParseFen(&engine->pos, c.fen, &engine->fen_version), 1);
-    EXPECT_EQ(Evaluate(engine, -MATE, MATE), c.score);
-    EXPECT_EQ(Evaluate(engine, -MATE, MATE), c.score);  // and from the cache
+    EXPECT_EQ(EvaluateDesigned(engine, -MATE, MATE), c.score);
+    EXPECT_EQ(EvaluateDesigned(engine, -MATE, MATE), c.score);  // and from the cache
   }
   FreeTables(engine);
 }

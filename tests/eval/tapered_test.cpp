@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "eval/default_eval.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -39,7 +40,6 @@ class TaperedTest : public testing::Test {
     InitEngineTablesOnce();
     engine = CreateEngine();
     ResetEngine(engine);
-    SetProfile(engine, &DEFAULT_PROFILE);
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }
@@ -48,9 +48,10 @@ class TaperedTest : public testing::Test {
     int fen_version = 0;
     ASSERT_EQ(ParseFen(&engine->pos, fen.c_str(), &fen_version), 1) << fen;
   }
+  // The tapered evaluation itself: the default engine may evaluate with the network instead.
   int32_t Eval(const std::string& fen) {
     Set(fen);
-    return Evaluate(engine, -MATE, MATE);
+    return EvaluateTaperedCached(EvalContextOf(engine));
   }
   EvalTrace Trace(const std::string& fen) {
     Set(fen);
@@ -312,14 +313,14 @@ TEST_F(TaperedTest, CachesKeepTheScore) {
   EXPECT_EQ(Eval(fen), first);
 }
 
-// Switching profiles clears the caches, so neither sees the other's scores.
-TEST_F(TaperedTest, ProfileSwitchKeepsEachProfilesScores) {
+// Switching engines clears the caches, so neither evaluation sees the other's scores.
+TEST_F(TaperedTest, EngineSwitchKeepsEachEvaluationsScores) {
   const char* fen = kPositions[0];
   const int32_t tapered = Eval(fen);
-  SetProfile(engine, &REFERENCE_PROFILE);
-  const int32_t reference = Eval(fen);
+  SelectEngine(engine, true);
+  const int32_t reference = EvaluateDesigned(engine, -MATE, MATE);
   EXPECT_NE(reference, tapered);
-  SetProfile(engine, &DEFAULT_PROFILE);
+  SelectEngine(engine, false);
   EXPECT_EQ(Eval(fen), tapered);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/nnue_net.h"
 #include "protocol/frontend.h"
 #include "protocol_support.h"
 #include "search/think.h"
@@ -46,6 +47,7 @@ const std::vector<std::string> ANNOUNCEMENT = {
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1500 min 1140 max 1900",
     "option name Threads type spin default 1 min 1 max 256",
+    "option name EvalFile type string default " + std::string(EmbeddedNetworkName()),
     "uciok",
 };
 

@@ -572,3 +572,35 @@ TEST(SearchE2E, LimitedStrengthAnswersEveryGoLegallyInTime) {
   zarn.Send("ponderhit");
   EXPECT_EQ(BestMove(zarn.Until("bestmove", 3000)).size(), 4u);
 }
+
+// The same commands from a fresh start give the same search, in either engine: two processes
+// print the same lines (times and speeds aside) and count the same nodes, through a second
+// search that starts from the first one's table and histories. The table is small, so that
+// its indices and replacements, which follow the keys, shape the trees.
+TEST(SearchE2E, FreshProcessesRepeatTheSearch) {
+  const auto session = [](const std::string& setup) {
+    Zarn zarn;
+    zarn.Send("setoption name Hash value 1");
+    if (!setup.empty()) zarn.Send(setup);
+    std::vector<std::string> out;
+    for (const char* go : {"go depth 9", "go depth 12"}) {
+      zarn.Send(std::string("position startpos moves e2e4 c7c5 g1f3") + (out.empty() ? "" : " d7d6"));
+      zarn.Send(go);
+      for (std::string line : zarn.Until("bestmove")) {
+        // Times and speeds are the clock's; everything else is the search's.
+        for (const std::string field : {" time ", " nps "}) {
+          const size_t at = line.find(field);
+          if (at != std::string::npos) line.erase(at, line.find(' ', at + field.size()) - at);
+        }
+        out.push_back(line);
+      }
+    }
+    return out;
+  };
+  for (const std::string setup : {"", "setoption name Reference_Mode value true"}) {
+    SCOPED_TRACE(setup);
+    const std::vector<std::string> first = session(setup);
+    ASSERT_GT(CountIf(first, "info ", " nodes "), 2);
+    EXPECT_EQ(session(setup), first);
+  }
+}

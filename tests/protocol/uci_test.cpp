@@ -157,7 +157,7 @@ TEST_F(UciHandler, SimpleCommands) {
   const std::string announcement = Handle("uci");
   EXPECT_EQ(announcement.rfind("id name Zarn 0.9.2.2 XQ\n", 0), 0u);
   EXPECT_EQ(announcement.size() - announcement.rfind("uciok\n"), 6u);
-  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 18);
+  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 19);
 }
 
 TEST_F(UciHandler, Debug) {
@@ -174,22 +174,22 @@ TEST_F(UciHandler, Debug) {
   EXPECT_EQ(Handle("debug on isready"), "readyok\n");  // the scan goes on after the word
 }
 
-// The profile switch: true and false select, anything else keeps; a change clears the
-// caches, which hold the other profile's results; a running search is never switched.
-TEST_F(UciHandler, ReferenceModeSelectsTheProfile) {
+// The engine switch: true and false select, anything else keeps; a change clears the
+// caches, which hold the other engine's results; a running search is never switched.
+TEST_F(UciHandler, ReferenceModeSelectsTheEngine) {
   const struct {
     const char* line;
-    const Profile* profile;
+    int reference;
   } cases[] = {
-      {"setoption name Reference_Mode value true", &REFERENCE_PROFILE},
-      {"setoption name Reference_Mode value maybe", &REFERENCE_PROFILE},
-      {"setoption name Reference_Mode value false", &DEFAULT_PROFILE},
-      {"setoption name Reference_Mode", &DEFAULT_PROFILE},
+      {"setoption name Reference_Mode value true", 1},
+      {"setoption name Reference_Mode value maybe", 1},
+      {"setoption name Reference_Mode value false", 0},
+      {"setoption name Reference_Mode", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Handle(c.line), "");
-    EXPECT_EQ(engine_->profile, c.profile);
+    EXPECT_EQ(engine_->reference_engine, c.reference);
   }
   if (engine_->eval_cache.entries != nullptr) {
     engine_->eval_cache.entries[0].check = 0x1234;
@@ -198,22 +198,22 @@ TEST_F(UciHandler, ReferenceModeSelectsTheProfile) {
   }
   engine_->search_pending = 1;
   Handle("setoption name Reference_Mode value false");
-  EXPECT_EQ(engine_->profile, &REFERENCE_PROFILE);
+  EXPECT_EQ(engine_->reference_engine, 1);
   engine_->search_pending = 0;
   // A limited strength plays the engine its levels were calibrated on, the reference.
   const struct {
     const char* line;
-    const Profile* profile;
+    int reference;
   } limited[] = {
-      {"setoption name Reference_Mode value false", &DEFAULT_PROFILE},
-      {"setoption name UCI_LimitStrength value true", &REFERENCE_PROFILE},
-      {"setoption name Reference_Mode value false", &REFERENCE_PROFILE},
-      {"setoption name UCI_LimitStrength value false", &DEFAULT_PROFILE},
+      {"setoption name Reference_Mode value false", 0},
+      {"setoption name UCI_LimitStrength value true", 1},
+      {"setoption name Reference_Mode value false", 1},
+      {"setoption name UCI_LimitStrength value false", 0},
   };
   for (const auto& c : limited) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Handle(c.line), "");
-    EXPECT_EQ(engine_->profile, c.profile);
+    EXPECT_EQ(engine_->reference_engine, c.reference);
   }
 }
 

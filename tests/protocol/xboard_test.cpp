@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "eval/nnue_net.h"
 #include "movegen/movelist.h"
 #include "search/strength.h"
 #include "support/engine_process.h"
@@ -198,6 +199,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Move Overhead -spin 10 0 5000\"",
       "feature option=\"UCI_LimitStrength -check 0\"",
       "feature option=\"UCI_Elo -spin 1500 1140 1900\"",
+      "feature option=\"EvalFile -file " + std::string(EmbeddedNetworkName()) + "\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);

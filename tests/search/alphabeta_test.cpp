@@ -1,289 +1,208 @@
-#include "search/alphabeta.h"
-
+// The engine's search: what can be checked without playing games. Its pruning, extensions
+// and time manager must keep every promise the reference engine's search keeps.
 #include <gtest/gtest.h>
 
-#include "search/root.h"
+#include <string>
+
+#include "search/alphabeta.h"
+#include "search/params.h"
+#include "search/quiesce.h"
 #include "search/search_support.h"
-#include "search/ttable.h"
+#include "search/think.h"
 
 using search_test::EngineAt;
 using search_test::FindMove;
 using search_test::IsLegal;
 using search_test::PrepareRoot;
+using search_test::SamePosition;
 
 namespace {
 
-void PlayMoves(Engine* engine, std::initializer_list<const char*> moves) {
-  for (const char* text : moves) {
-    const Move m = FindMove(&engine->pos, text);
-    ASSERT_NE(m, NO_MOVE) << text;
-    SetMove(&engine->pos, m);
+Engine* DefaultEngineAt(const char* fen) {
+  Engine* engine = EngineAt(fen);
+  SelectEngine(engine, false);
+  return engine;
+}
+
+// Searches to depth and returns the engine, position restored, best move set.
+Engine* SearchDepth(const char* fen, int depth) {
+  Engine* engine = DefaultEngineAt(fen);
+  engine->limits.depth = depth;
+  engine->stopped = 0;
+  EXPECT_EQ(Think(engine), 1) << fen;
+  return engine;
+}
+
+TEST(EngineSearch, FindsMatesWithTheirDistance) {
+  const struct {
+    const char* fen;
+    const char* move;
+    int32_t score;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", MATE - 1},  // back rank
+      {"k7/2P5/1K6/8/8/8/8/8 w - - 0 1", nullptr, MATE - 1},     // by promotion (queen or rook)
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", nullptr, MATE - 3},    // two rooks, mate in 2
+      {"kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1", "a1a6", MATE - 3},   // a quiet sacrifice first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Engine* engine = SearchDepth(c.fen, 10);
+    const PvLine& line = engine->pv_lines[0];
+    if (c.move != nullptr) {
+      EXPECT_EQ(engine->best_move, FindMove(&engine->pos, c.move));
+    }
+    EXPECT_EQ(line.score, c.score);
   }
 }
 
-int RunThink(Engine* engine, int depth) {
-  engine->limits.depth = depth;
-  engine->stopped = 0;
-  return Think(engine);
+// Deep searches of sparse endings drive the extensions as far as they go: the ply records
+// must never be overrun (ASan sees it), and the answer is legal with the position intact.
+TEST(EngineSearch, DeepSearchesStayInsideThePlyRecords) {
+  const char* fens[] = {
+      "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
+      "8/8/1k6/8/8/8/2Q5/K7 w - - 0 1",          // checks all the way down
+      "6k1/8/6K1/8/8/8/8/5Q2 w - - 0 1",
+      "8/P7/8/8/8/8/p7/K6k w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    Engine* engine = DefaultEngineAt(fen);
+    Position before = engine->pos;
+    engine->limits.depth = 40;
+    engine->limits.nodes = 400000;
+    engine->stopped = 0;
+    ASSERT_EQ(Think(engine), 1);
+    EXPECT_TRUE(SamePosition(engine->pos, before));
+    EXPECT_TRUE(IsLegal(&engine->pos, engine->best_move));
+  }
+}
+
+TEST(EngineSearch, LimitsAreObeyed) {
+  constexpr const char* FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+  {
+    SCOPED_TRACE("depth");
+    Engine* engine = SearchDepth(FEN, 6);
+    EXPECT_EQ(engine->pv_lines[0].depth, 6);
+    EXPECT_TRUE(IsLegal(&engine->pos, engine->best_move));
+  }
+  {
+    SCOPED_TRACE("nodes");
+    Engine* engine = DefaultEngineAt(FEN);
+    engine->limits.nodes = 20000;
+    engine->stopped = 0;
+    ASSERT_EQ(Think(engine), 1);
+    // No node is entered past the limit; the quiescence node searching when it is reached
+    // still counts the captures it prunes, a few at most.
+    EXPECT_GE(engine->state.stats.nodes, 20000);
+    EXPECT_LE(engine->state.stats.nodes, 20000 + 32);
+    EXPECT_TRUE(IsLegal(&engine->pos, engine->best_move));
+  }
+  {
+    SCOPED_TRACE("clock");
+    Engine* engine = DefaultEngineAt(FEN);
+    engine->limits.timed = 1;
+    engine->limits.wtime = engine->limits.btime = 2000;
+    engine->stopped = 0;
+    const int64_t start = ClockMs();
+    ASSERT_EQ(Think(engine), 1);
+    // The hard limit is at most a quarter of the clock; generous for a loaded machine.
+    EXPECT_LT(ClockMs() - start, 1500);
+    EXPECT_TRUE(IsLegal(&engine->pos, engine->best_move));
+  }
+}
+
+TEST(EngineSearch, TimeLimitsKeepInsideTheClock) {
+  const struct {
+    int32_t time, inc, movestogo;
+  } cases[] = {{60000, 0, 0}, {5000, 50, 0}, {300, 1000, 0}, {1000, 0, 1}, {100000, 0, 40}, {-20, 0, 0}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time << "+" << c.inc << " / " << c.movestogo);
+    Engine* engine = DefaultEngineAt("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    SearchLimits& l = engine->limits;
+    l.timed = 1;
+    l.wtime = c.time;
+    l.winc = c.inc;
+    l.movestogo = c.movestogo;
+    AllocateTime(engine);
+    EXPECT_GE(l.budget, 1);
+    EXPECT_GE(l.soft_budget, 1);
+    EXPECT_LE(l.soft_budget, l.budget);
+    if (c.time > 100) {
+      EXPECT_LE(l.budget, c.time - 50);
+    }
+  }
+}
+
+// The time manager weighs the best move's share of the last iteration's nodes: the share
+// counts every aspiration pass of that iteration, and a move that wins a queen outright
+// takes most of the work.
+TEST(EngineSearch, BestMoveShareOfTheIteration) {
+  const struct {
+    const char* fen;
+    bool dominant;  // one move is far better than the rest
+  } cases[] = {
+      {"3qk3/8/8/8/8/8/3R4/3QK3 w - - 0 1", true},  // Rxd8+ wins the queen
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Engine* engine = SearchDepth(c.fen, 9);
+    const SearchState& state = engine->state;
+    ASSERT_GT(state.iteration_nodes, 0);
+    EXPECT_GT(state.best_move_nodes, 0);
+    EXPECT_LE(state.best_move_nodes, state.iteration_nodes);
+    EXPECT_LE(state.iteration_nodes, state.stats.nodes);
+    // The winning move's own subtree, not some other move's: several times an even share.
+    const int64_t moves = state.plies[0].list.count;
+    if (c.dominant) {
+      EXPECT_GE(state.best_move_nodes * 100 / state.iteration_nodes, 300 / moves) << moves << " moves";
+    }
+  }
+}
+
+// A shallow node far below beta is given up only when the captures cannot lift it either:
+// here taking the queen gains far more than the margin (Black keeps pawns, so its lead is
+// not scaled down), so a bound above the evaluation but below the capture's value must
+// still fail high; one above the capture's value fails low at once.
+TEST(EngineSearch, RazoringAsksTheCapturesFirst) {
+  const char* fen = "r3k2r/ppp5/8/3q4/4P3/8/8/4K3 w - - 0 1";
+  Engine* engine = DefaultEngineAt(fen);
+  PrepareRoot(engine);
+  const int32_t eval = Evaluate(engine);
+  const int32_t captures = Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
+  const int depth = 2;
+  ASSERT_LT(eval + params::RAZOR_MARGIN * depth, captures - 50) << "the fixture needs a large capture";
+  struct Case {
+    int32_t beta;
+    bool fails_high;
+  };
+  for (const Case c : {Case{captures - 50, true}, Case{captures + 50, false}}) {
+    SCOPED_TRACE(c.beta);
+    engine = DefaultEngineAt(fen);
+    PrepareRoot(engine);
+    const int32_t v = SearchZW(c.beta, 1, depth, engine);
+    EXPECT_EQ(v >= c.beta, c.fails_high);
+    EXPECT_EQ(engine->state.stats.razor_prunes, c.fails_high ? 0 : 1);
+  }
+}
+
+// A search that inherits the histories plays the same legal, position-preserving game; a
+// new engine or game starts from none.
+TEST(EngineSearch, HistoriesCarryOverUntilANewGame) {
+  Engine* engine = SearchDepth("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 7);
+  int64_t sum = 0;
+  for (const auto& from : engine->state.history.butterfly[WHITE])
+    for (int32_t v : from) sum += v != 0;
+  EXPECT_GT(sum, 0);
+  ResetSearchState(engine);
+  int64_t kept = 0;
+  for (const auto& from : engine->state.history.butterfly[WHITE])
+    for (int32_t v : from) kept += v != 0;
+  EXPECT_EQ(kept, sum);
+  ClearHistory(engine);
+  for (const auto& from : engine->state.history.butterfly[WHITE])
+    for (int32_t v : from) EXPECT_EQ(v, 0);
 }
 
 }  // namespace
-
-TEST(LmrReduction, TableValues) {
-  struct Row {
-    int depth;
-    int zw[8];
-    int pv[8];
-  };
-  const int moves[8] = {2, 3, 4, 6, 8, 16, 32, 63};
-  const Row rows[] = {
-      {2, {0, 0, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {4, {0, 1, 1, 1, 1, 2, 3, 3}, {0, 0, 0, 0, 0, 1, 1, 1}},
-      {8, {0, 1, 1, 2, 2, 3, 4, 5}, {0, 0, 0, 1, 1, 1, 2, 2}},
-      {16, {1, 2, 2, 3, 3, 5, 6, 7}, {0, 1, 1, 1, 1, 2, 3, 3}},
-      {32, {1, 2, 3, 4, 4, 6, 8, 9}, {0, 1, 1, 2, 2, 3, 4, 4}},
-      {63, {1, 3, 3, 4, 5, 7, 9, 11}, {0, 1, 1, 2, 2, 3, 4, 5}},
-  };
-  InitEngineTablesOnce();
-  for (const Row& r : rows) {
-    for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(lmr_table[0][r.depth][moves[i]], r.zw[i]) << "d " << r.depth << " m " << moves[i];
-      EXPECT_EQ(lmr_table[1][r.depth][moves[i]], r.pv[i]) << "d " << r.depth << " m " << moves[i];
-    }
-  }
-  // Cut to depth - 1, and indices beyond 63 read row and column 63.
-  EXPECT_EQ(LmrReduction(0, 3, 63), 2);
-  EXPECT_EQ(LmrReduction(1, 5, 2), 0);
-  EXPECT_EQ(LmrReduction(0, 1, 60), 0);
-  EXPECT_EQ(LmrReduction(0, 200, 500), lmr_table[0][63][63]);
-  EXPECT_EQ(LmrReduction(0, 5, 1), 0);  // the first move is never reduced: ln 1 = 0
-}
-
-struct MateCase {
-  const char* name;
-  const char* fen;
-  int mate_in;
-  const char* first_move;  // only where the mating move is unique
-};
-
-// Mates for either side to move; a mate in n moves scores 30000 - (2n - 1).
-const MateCase MATE_CASES[] = {
-    {"white mates in 1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, "a1a8"},
-    {"black mates in 1", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 1, "a8a1"},
-    {"white mates in 2", "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2, nullptr},
-    {"black mates in 2", "1r4k1/r7/8/8/8/8/8/7K b - - 0 1", 2, nullptr},
-    {"white mates in 3", "1rr3k1/5ppp/8/8/8/3R4/3R1PPP/3Q2K1 w - - 0 1", 3, "d3d8"},
-    {"black mates in 3", "3q2k1/3r1ppp/3r4/8/8/8/5PPP/1RR3K1 b - - 0 1", 3, "d6d1"},
-};
-
-TEST(Search, FindsMatesAtTheRightDistance) {
-  for (const MateCase& c : MATE_CASES) {
-    SCOPED_TRACE(c.name);
-    Engine* engine = EngineAt(c.fen);
-    ASSERT_EQ(RunThink(engine, 2 * c.mate_in + 2), 1);
-    EXPECT_EQ(engine->pv_lines[0].score, MATE - (2 * c.mate_in - 1));
-    if (c.first_move != nullptr) {
-      EXPECT_EQ(engine->best_move, FindMove(&engine->pos, c.first_move));
-    }
-  }
-}
-
-TEST(Search, StalemateAndFiftyMovesScoreZero) {
-  {
-    SCOPED_TRACE("stalemated side to move at ply 1");
-    Engine* engine = EngineAt("7k/8/8/8/8/8/8/K7 w - - 0 1");  // any root will do for the list
-    PrepareRoot(engine);
-    ASSERT_EQ(ParseFen(&engine->pos, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", &engine->fen_version), 1);
-    EXPECT_EQ(SearchPV(-MATE, MATE, 1, 2, engine), 0);
-    EXPECT_EQ(SearchZW(1, 1, 2, engine), 0);
-  }
-  {
-    SCOPED_TRACE("mated, but the fifty-move rule came first");
-    Engine* engine = EngineAt("R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80");
-    EXPECT_EQ(IsDraw(&engine->pos), 1);
-    PrepareRoot(engine);
-    EXPECT_EQ(SearchPV(-MATE, MATE, 1, 3, engine), 0);
-    EXPECT_EQ(SearchZW(1, 1, 3, engine), 0);
-  }
-  {
-    SCOPED_TRACE("mated with 99 reversible moves: a loss");
-    Engine* engine = EngineAt("R5k1/5ppp/8/8/8/8/8/6K1 b - - 99 80");
-    EXPECT_EQ(IsDraw(&engine->pos), 0);
-    PrepareRoot(engine);
-    EXPECT_EQ(SearchPV(-MATE, MATE, 1, 3, engine), 1 - MATE);
-  }
-}
-
-TEST(Search, RepetitionFourPliesBackIsADraw) {
-  Engine* engine = EngineAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  PlayMoves(engine, {"g1f3", "g8f6", "f3g1"});
-  EXPECT_EQ(IsDraw(&engine->pos), 0);
-  PlayMoves(engine, {"f6g8"});
-  EXPECT_EQ(IsDraw(&engine->pos), 2);
-  PrepareRoot(engine);
-  EXPECT_EQ(SearchPV(-MATE, MATE, 1, 4, engine), 0);
-  EXPECT_EQ(SearchZW(1, 1, 4, engine), 0);
-  EXPECT_EQ(SearchZW(0, 1, 4, engine), 0);
-}
-
-TEST(Search, DrawReturnEndsThePvRow) {
-  Engine* engine = EngineAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  PlayMoves(engine, {"g1f3", "g8f6", "f3g1", "f6g8"});
-  PrepareRoot(engine);
-  // What an earlier sibling left in the row must not survive a draw return.
-  Move* row = engine->state.plies[1].pv;
-  row[1] = FindMove(&engine->pos, "e2e4");
-  row[2] = FindMove(&engine->pos, "d2d4");
-  EXPECT_EQ(SearchPV(-MATE, MATE, 1, 4, engine), 0);
-  EXPECT_EQ(row[1], NULL_MOVE);
-}
-
-TEST(Search, TableExactReturnGivesOnlyTheHashMove) {
-  Engine* engine = EngineAt("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  PrepareRoot(engine);
-  const Move hash = FindMove(&engine->pos, "f1b5");
-  TTableStore(engine, 1, 10, BOUND_EXACT, 35, hash);
-  Move* row = engine->state.plies[1].pv;
-  Move* next = engine->state.plies[2].pv;
-  next[2] = FindMove(&engine->pos, "d2d4");  // a stale continuation in the row below
-  next[3] = 0;
-  EXPECT_EQ(SearchPV(-100, 100, 1, 5, engine), 35);
-  EXPECT_EQ(row[1], hash);
-  EXPECT_EQ(row[2], NULL_MOVE);
-}
-
-// Other threads write the table too: a move from it enters the line only when it is legal.
-TEST(Search, TableExactReturnDropsAMoveThatIsNotLegalHere) {
-  struct MoveCase {
-    const char* name;
-    Move move;
-    bool kept;
-  };
-  const MoveCase cases[] = {
-      {"a legal move", MakeMove(F1, B5, BISHOP), true},
-      {"the other side's move", MakeMove(G8, F6, KNIGHT), false},
-      {"a blocked queen move", MakeMove(D1, H5, QUEEN), false},
-  };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Engine* engine = EngineAt("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    PrepareRoot(engine);
-    TTableStore(engine, 1, 10, BOUND_EXACT, 35, c.move);
-    EXPECT_EQ(SearchPV(-100, 100, 1, 5, engine), 35);
-    EXPECT_EQ(engine->state.plies[1].pv[1], c.kept ? c.move : NULL_MOVE);
-  }
-}
-
-TEST(Search, NullMoveNeedsMoreThan900MaterialOnBothSides) {
-  struct NullCase {
-    const char* name;
-    const char* fen;
-    bool tried;
-  };
-  const NullCase cases[] = {
-      {"kings and pawns", "4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1", false},
-      {"a lone queen each (950)", "3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", true},
-      {"rook and four pawns each (920)", "r3k3/pppp4/8/8/8/8/PPPP4/R3K3 w - - 0 1", true},
-      {"rook and three pawns each (820)", "r3k3/ppp5/8/8/8/8/PPP5/R3K3 w - - 0 1", false},
-      {"queen against rook and three pawns", "r3k3/ppp5/8/8/8/8/8/3QK3 w - - 0 1", false},
-  };
-  for (const NullCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Engine* engine = EngineAt(c.fen);
-    engine->limits.depth = 5;
-    engine->stopped = 0;
-    // Iterate by hand: the driver zeroes the counters when it hands the engine back.
-    PrepareRoot(engine);
-    for (int d = 1; d <= 5; ++d) RootIteration(engine, d);
-    EXPECT_EQ(engine->state.stats.null_tries > 0, c.tried) << engine->state.stats.null_tries;
-  }
-}
-
-// Every principal variation, whatever way its nodes ended, is legal move by move.
-TEST(Search, PrincipalVariationsAreLegal) {
-  const char* fens[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-      "6k1/6p1/8/8/8/8/q7/4Q1K1 w - - 0 1",  // perpetual-check material
-      "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
-  };
-  for (const char* fen : fens) {
-    for (int multi_pv : {1, 3}) {
-      SCOPED_TRACE(std::string(fen) + " multipv " + std::to_string(multi_pv));
-      Engine* engine = EngineAt(fen);
-      engine->multi_pv = multi_pv;
-      ASSERT_EQ(RunThink(engine, 8), 1);
-      for (int k = 0; k < multi_pv; ++k) {
-        const PvLine& line = engine->pv_lines[k];
-        if (line.depth == 0) continue;
-        int played = 0;
-        for (int i = 0; i < MAX_PLY && line.moves[i] != 0; ++i) {
-          ASSERT_TRUE(IsLegal(&engine->pos, line.moves[i])) << "line " << k << " move " << i;
-          SetMove(&engine->pos, line.moves[i]);
-          ++played;
-        }
-        for (int i = 0; i < played; ++i) UnsetMove(&engine->pos);
-      }
-    }
-  }
-}
-
-TEST(Search, MatedSideScoresAgainstTheMate) {
-  // Black to move, mated whatever it plays next move.
-  Engine* engine = EngineAt("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  PrepareRoot(engine);
-  SetMove(&engine->pos, FindMove(&engine->pos, "a1a8"));
-  // At ply 1 Black is mated: 1 - 30000 for the mated side.
-  EXPECT_EQ(SearchPV(-MATE, MATE, 1, 2, engine), 1 - MATE);
-  EXPECT_EQ(SearchZW(-29000, 1, 2, engine), 1 - MATE);
-  UnsetMove(&engine->pos);
-}
-
-TEST(Search, NodeCountRepeatsFromAnEmptyTable) {
-  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-  int64_t counts[2];
-  for (int64_t& count : counts) {
-    Engine* engine = EngineAt(fen);
-    InitSearch(engine);
-    PrepareRoot(engine);
-    for (int d = 1; d <= 6; ++d) RootIteration(engine, d);
-    count = engine->state.stats.nodes;
-  }
-  EXPECT_EQ(counts[0], counts[1]);
-}
-
-// Futility pruning and razoring read the flag that the parent ply left for the move that
-// led here; the root never sets its flag, so ply 1 is never pruned.
-TEST(Search, FutilityAndRazoringFollowTheParentFlag) {
-  struct PruneCase {
-    const char* name;
-    int ply, depth;
-    uint8_t parent_reducible;
-    int64_t futility, razoring;
-  };
-  const PruneCase cases[] = {
-      {"depth 1 below a reducible move", 2, 1, 1, 1, 0},
-      {"depth 2 below a reducible move", 2, 2, 1, 0, 1},
-      {"depth 1 below a check or a recapture", 2, 1, 0, 0, 0},
-      {"depth 2 below a check or a recapture", 2, 2, 0, 0, 0},
-      {"ply 1: the root's flag stays clear", 1, 1, 0, 0, 0},
-  };
-  for (const PruneCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    // Black, a queen down, stands far below beta 0; with no material it gets no null move.
-    Engine* engine = EngineAt("4k3/8/8/8/8/8/8/3QK3 b - - 0 1");
-    PrepareRoot(engine);
-    SearchPly* plies = engine->state.plies;
-    InitMoveList(&plies[1].list, plies[0].list.end, &engine->pos);
-    plies[c.ply - 1].reducible = c.parent_reducible;
-    EXPECT_LT(SearchZW(0, c.ply, c.depth, engine), 0);
-    EXPECT_EQ(engine->state.stats.futility_prunes, c.futility);
-    EXPECT_EQ(engine->state.stats.razor_prunes, c.razoring);
-    EXPECT_EQ(engine->state.stats.null_tries, 0);
-    // A pruned node hands over before it generates its moves.
-    EXPECT_EQ(plies[c.ply].list.count == 0, c.futility + c.razoring > 0);
-    plies[c.ply - 1].reducible = 0;
-  }
-}

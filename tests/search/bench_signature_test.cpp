@@ -1,5 +1,5 @@
 // The bench through both of its programs: `zarn bench` as testing frameworks start it, and
-// tools/bench. The reference profile is the engine as designed: its node count never changes.
+// tools/bench. The reference engine is the engine as designed: its node count never changes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -51,7 +51,7 @@ TEST(Bench, EngineCommandGivesTheSameNodeCountOnEveryRun) {
   EXPECT_EQ(NodeCount(RunCommand(std::string(ZARN_TOOLS_DIR) + "/bench")), NodeCount(first));
 }
 
-TEST(Bench, ReferenceProfileKeepsTheDesignedNodeCount) {
+TEST(Bench, ReferenceEngineKeepsTheDesignedNodeCount) {
   for (const std::string& command : {std::string(ZARN_BINARY) + " bench --reference",
                                     std::string(ZARN_TOOLS_DIR) + "/bench --reference"}) {
     SCOPED_TRACE(command);

@@ -90,7 +90,7 @@ class BusySearch : public testing::Test {
 // repeated position ends at its draw test): with a table of marks it is the same search.
 TEST_F(BusySearch, MarksOfItsOwnChangeNothing) {
   engine = EngineAt(MIDDLEGAME);
-  engine->profile = &DEFAULT_PROFILE;
+  engine->reference_engine = 0;
   const int64_t alone = Search(9);
   const Move best = engine->best_move;
   TTableClear(&engine->ttable);
@@ -109,7 +109,7 @@ TEST_F(BusySearch, MarksOfItsOwnChangeNothing) {
 // the search ends at its root with a legal line.
 TEST_F(BusySearch, MovesPutOffLeaveTheSearchWhole) {
   engine = EngineAt(MIDDLEGAME);
-  engine->profile = &DEFAULT_PROFILE;
+  engine->reference_engine = 0;
   const Position start = engine->pos;
   ClearBusy(&foreign_marks);
   MoveEntry root_entries[MAX_MOVES];

@@ -193,7 +193,7 @@ TEST(Ordering, KillerSlotUpdateRule) {
   EXPECT_EQ(slots[1], 22u);
 }
 
-// The default profile's slots hold the two latest distinct killers, newest first.
+// The engine's slots hold the two latest distinct killers, newest first.
 TEST(Ordering, KillerSlotShiftRule) {
   Move slots[2] = {0, 0};
   const Move updates[] = {11, 11, 22, 22, 33, 11};
@@ -205,8 +205,8 @@ TEST(Ordering, KillerSlotShiftRule) {
   }
 }
 
-// With counter moves, the quiet move that refuted the previous move comes right after the
-// killers and castling, ahead of every quiet move the histories favour; never twice as a killer.
+// The quiet move that refuted the previous move comes right after the killers and castling,
+// ahead of every quiet move the histories favour; never twice as a killer.
 TEST(Ordering, CounterMoveFollowsTheKillers) {
   Engine* engine = EngineAt(START_FEN);
   SearchState* state = &engine->state;
@@ -220,21 +220,20 @@ TEST(Ordering, CounterMoveFollowsTheKillers) {
   SearchPly* ply = &state->plies[1];
   ply->killers[0] = killer;
   state->history.butterfly[WHITE][MoveFrom(favoured)][MoveTo(favoured)] = HISTORY_LIMIT;
-  for (bool with_counter : {true, false}) {
-    SCOPED_TRACE(with_counter);
-    InitMoveList(&ply->list, state->entries, &engine->pos);
-    GenerateLegalMoves(&ply->list);
-    ScoreMovesByHistory(state, 1, false, with_counter);
+  InitMoveList(&ply->list, state->entries, &engine->pos);
+  GenerateLegalMoves(&ply->list);
+  ScoreMovesByHistory(state, 1);
+  {
     const std::vector<Move> order = PickAll(&ply->list);
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], killer);
-    EXPECT_EQ(order[1], with_counter ? counter : favoured);
+    EXPECT_EQ(order[1], counter);
   }
   // A counter move that is also a killer keeps its killer's place.
   ply->killers[0] = counter;
   InitMoveList(&ply->list, state->entries, &engine->pos);
   GenerateLegalMoves(&ply->list);
-  ScoreMovesByHistory(state, 1, false, true);
+  ScoreMovesByHistory(state, 1);
   const std::vector<Move> order = PickAll(&ply->list);
   EXPECT_EQ(order[0], counter);
   EXPECT_EQ(order[1], favoured);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "eval/evaluate.h"
+#include "search/reference/search.h"
 #include "search/search_support.h"
 #include "search/think.h"
 #include "search/ttable.h"
@@ -31,139 +31,38 @@ bool EntryScore(Engine* engine, int ply, const char* text, int32_t* score) {
     }
   return false;
 }
-
-struct QuiesceCase {
+// The two engines' quiescence searches, for the cases where they differ.
+struct EngineCase {
   const char* name;
-  const char* fen;
-  // The one move the node picks (skipped or searched), or null when it picks none.
-  const char* picked;
-  bool searched;  // the picked move was made and its reply searched
+  bool reference;
+  int32_t (*quiesce)(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine);
 };
-
-// Outside check: the skip rule, the quiescence scoring and its discarded entries.
-const QuiesceCase QUIESCE_CASES[] = {
-    {"pawn takes a defended queen: searched without an exchange test", "4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1",
-     "e4d5", true},
-    {"queen takes a pawn defended by a pawn: skipped", "4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", false},
-    {"rook takes a defended rook: same type, searched", "3rk3/3r4/8/8/8/8/8/3RK3 w - - 0 1", "d1d7", true},
-    {"knight takes a bishop defended by a pawn: searched", "4k3/2p5/3b4/8/4N3/8/8/4K3 w - - 0 1", "e4d6", true},
-    {"quiet queen promotion on a safe square: searched", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true},
-    {"quiet queen promotion onto the rook's rank: discarded", "7r/P7/8/8/8/8/8/k3K3 w - - 0 1", nullptr, false},
-};
+const EngineCase ENGINES[] = {{"engine", false, Quiesce}, {"reference", true, reference::Quiesce}};
 
 }  // namespace
 
-TEST(Quiesce, SkipRuleAndScoring) {
-  for (const QuiesceCase& c : QUIESCE_CASES) {
-    SCOPED_TRACE(c.name);
-    Engine* engine = EngineAt(c.fen);
-    PrepareNode(engine, 1);
-    const int32_t stand_pat = Evaluate(engine, -MATE, MATE);
-    PrepareNode(engine, 1);  // the counters again, without that evaluation
-    const int32_t v = Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
-    const SearchStats& s = engine->state.stats;
-    const int picks = c.picked != nullptr ? 1 : 0;
-    EXPECT_EQ(engine->state.plies[1].list.picked, picks);
-    // The stand-pat evaluation is the only one unless a reply was searched; a skipped
-    // move still counts as a node.
-    EXPECT_EQ(s.eval_calls > 1, c.searched) << s.eval_calls;
-    if (!c.searched) {
-      EXPECT_EQ(s.qnodes, picks);
-      EXPECT_EQ(s.nodes, picks);
-      EXPECT_EQ(v, stand_pat);
-    }
-  }
-}
-
-TEST(Quiesce, QueenPromotionScores) {
-  int32_t score = 0;
-  {
-    SCOPED_TRACE("safe square: 5");
-    Engine* engine = EngineAt("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    PrepareNode(engine, 1);
-    Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
-    ASSERT_TRUE(EntryScore(engine, 1, "a7a8q", &score));
-    EXPECT_EQ(score, 5);
-    EXPECT_FALSE(EntryScore(engine, 1, "a7a8n", &score));  // under-promotions are discarded
-  }
-  {
-    SCOPED_TRACE("attacked square: discarded");
-    Engine* engine = EngineAt("7r/P7/8/8/8/8/8/k3K3 w - - 0 1");
-    PrepareNode(engine, 1);
-    Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
-    EXPECT_FALSE(EntryScore(engine, 1, "a7a8q", &score));
-    const MoveList& list = engine->state.plies[1].list;
-    ASSERT_EQ(list.count, 4);
-    for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-      EXPECT_EQ(e->move, NULL_MOVE);
-      EXPECT_EQ(e->score, NO_SCORE);
-    }
-  }
-}
-
-TEST(Quiesce, StandPatAtOrAboveBetaReturnsBeta) {
-  Engine* engine = EngineAt("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  PrepareNode(engine, 1);
-  ASSERT_GT(Evaluate(engine, -MATE, MATE), 50);
-  PrepareNode(engine, 1);
-  EXPECT_EQ(Quiesce(-50, 50, 1, NO_EVAL, engine), 50);
-  // A caller's evaluation stands in for the node's own.
-  PrepareNode(engine, 1);
-  EXPECT_EQ(Quiesce(-50, 50, 1, -20, engine), -20);
-  EXPECT_EQ(engine->state.stats.eval_calls, 0);
-}
-
-TEST(Quiesce, InCheckALosingCaptureIsSearched) {
-  // The knight on f2 checks and only Qxf2 answers it; the pawn on e3 wins the queen back,
-  // so outside check the capture would be skipped, and here the side would count as mated.
-  Engine* engine = EngineAt("k7/8/8/8/8/4p3/5nPP/5QRK w - - 0 1");
-  ASSERT_TRUE(engine->pos.in_check);
-  PrepareNode(engine, 1);
-  const int32_t v = Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
-  EXPECT_EQ(engine->state.plies[1].list.picked, 1);
-  EXPECT_GT(v, -MATE_THRESHOLD);
-  // No stand-pat in check: the evaluations belong to the searched reply.
-  EXPECT_GE(engine->state.stats.eval_calls, 1);
-}
-
-TEST(Quiesce, MatedAndLastPly) {
-  const char* mated = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
-  for (int ply : {1, 5}) {
-    SCOPED_TRACE(ply);
-    Engine* engine = EngineAt(mated);
-    PrepareNode(engine, ply);
-    EXPECT_EQ(Quiesce(-MATE, MATE, ply, NO_EVAL, engine), ply - MATE);
-  }
-  // Ply 63 is scored by the static evaluation alone, even in check and mated.
-  Engine* engine = EngineAt(mated);
-  PrepareNode(engine, MAX_PLY - 1);
-  const int32_t e = Evaluate(engine, -MATE, MATE);
-  EXPECT_EQ(Quiesce(-MATE, MATE, MAX_PLY - 1, NO_EVAL, engine), e);
-  EXPECT_EQ(engine->state.stats.nodes, 0);
-}
-
-// The default profile's quiescence search keeps its results in the table, a score inside the
-// window or a fail-low alike, so a repeated search is answered there with the same value;
-// the designed one reads none of its own entries.
-TEST(Quiesce, DefaultProfileAnswersARepeatFromTheTable) {
+// The engine's quiescence search keeps its results in the table, a score inside the window or
+// a fail-low alike, so a repeated search is answered there with the same value; the reference
+// engine's reads none of its own entries.
+TEST(Quiesce, EngineAnswersARepeatFromTheTable) {
   // Captures both ways around e4/d5, none of them a check.
   const char* fen = "r1bqkb1r/ppp2ppp/2n2n2/3pp3/3PP3/2N2N2/PPP2PPP/R1BQKB1R w KQkq - 0 5";
   struct Window {
     int32_t alpha, beta;
   };
   const Window windows[] = {{-MATE, MATE}, {-30, 30}, {400, 401}};
-  for (const Profile* profile : {&DEFAULT_PROFILE, &REFERENCE_PROFILE}) {
+  for (const EngineCase& c : ENGINES) {
     for (const Window& w : windows) {
-      SCOPED_TRACE(std::string(profile->name) + " " + std::to_string(w.alpha) + " " + std::to_string(w.beta));
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w.alpha) + " " + std::to_string(w.beta));
       Engine* engine = EngineAt(fen);
-      engine->profile = profile;
+      engine->reference_engine = c.reference;
       TTableClear(&engine->ttable);
       PrepareNode(engine, 1);
-      const int32_t first = Quiesce(w.alpha, w.beta, 1, NO_EVAL, engine);
+      const int32_t first = c.quiesce(w.alpha, w.beta, 1, NO_EVAL, engine);
       ASSERT_GT(engine->state.stats.qnodes, 0);
       PrepareNode(engine, 1);
-      EXPECT_EQ(Quiesce(w.alpha, w.beta, 1, NO_EVAL, engine), first);
-      if (profile == &DEFAULT_PROFILE)
+      EXPECT_EQ(c.quiesce(w.alpha, w.beta, 1, NO_EVAL, engine), first);
+      if (!c.reference)
         EXPECT_EQ(engine->state.stats.qnodes, 0);
       else
         EXPECT_GT(engine->state.stats.qnodes, 0);
@@ -171,21 +70,21 @@ TEST(Quiesce, DefaultProfileAnswersARepeatFromTheTable) {
   }
 }
 
-// The table's capture goes first in the default profile, ahead of the victim order.
-TEST(Quiesce, DefaultProfileTriesTheTableCaptureFirst) {
-  for (const Profile* profile : {&DEFAULT_PROFILE, &REFERENCE_PROFILE}) {
-    SCOPED_TRACE(profile->name);
+// The table's capture goes first in the engine's quiescence search, ahead of the victim order.
+TEST(Quiesce, EngineTriesTheTableCaptureFirst) {
+  for (const EngineCase& c : ENGINES) {
+    SCOPED_TRACE(c.name);
     // The knight takes the queen (first by the victim) or the pawn (the table's move).
     Engine* engine = EngineAt("4k3/8/3p1q2/8/4N3/8/8/4K3 w - - 0 1");
-    engine->profile = profile;
+    engine->reference_engine = c.reference;
     TTableClear(&engine->ttable);
     PrepareNode(engine, 1);
     // A lower bound below the window hands over its move without ending the node.
     TTableStore(engine, 1, 0, BOUND_LOWER, -MATE_THRESHOLD, FindMove(&engine->pos, "e4d6"));
-    Quiesce(-MATE, MATE, 1, NO_EVAL, engine);
+    c.quiesce(-MATE, MATE, 1, NO_EVAL, engine);
     int32_t pawn = 0, queen = 0;
     ASSERT_TRUE(EntryScore(engine, 1, "e4d6", &pawn));
     ASSERT_TRUE(EntryScore(engine, 1, "e4f6", &queen));
-    EXPECT_EQ(pawn > queen, profile == &DEFAULT_PROFILE) << pawn << " " << queen;
+    EXPECT_EQ(pawn > queen, !c.reference) << pawn << " " << queen;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/reference/search.h"
 #include "search/search_support.h"
 
 using search_test::EngineAt;
@@ -66,7 +67,7 @@ TEST(Root, FirstIterationSearchesTheFirstGeneratedMoveLast) {
   PrepareRoot(engine);
   MoveList* root = &engine->state.plies[0].list;
   const Move first_generated = root->begin->move;
-  ASSERT_EQ(RootIteration(engine, 1), 0);
+  ASSERT_EQ(reference::RootIteration(engine, 1), 0);
   EXPECT_EQ((root->end - 1)->move, first_generated);
   // The entry marked best is the move of the first line, and leads the next iteration.
   int marked = 0;
@@ -79,7 +80,7 @@ TEST(Root, FirstIterationSearchesTheFirstGeneratedMoveLast) {
     }
   }
   EXPECT_EQ(marked, 1);
-  ASSERT_EQ(RootIteration(engine, 2), 0);
+  ASSERT_EQ(reference::RootIteration(engine, 2), 0);
   EXPECT_EQ(engine->state.iteration, 2);
 }
 
@@ -88,7 +89,7 @@ TEST(Root, MultiPvWithFewerMovesLeavesTheRestUnfilled) {
   engine->multi_pv = 3;
   PrepareRoot(engine);
   ASSERT_EQ(engine->state.plies[0].list.count, 2);
-  for (int d = 1; d <= 3; ++d) ASSERT_EQ(RootIteration(engine, d), 0);
+  for (int d = 1; d <= 3; ++d) ASSERT_EQ(reference::RootIteration(engine, d), 0);
   EXPECT_EQ(engine->pv_lines[0].depth, 3);
   EXPECT_EQ(engine->pv_lines[1].depth, 3);
   EXPECT_EQ(engine->pv_lines[2].depth, 0);
@@ -100,7 +101,7 @@ TEST(Root, MultiPvLinesAreDistinctAndOrdered) {
   Engine* engine = EngineAt("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   engine->multi_pv = 3;
   PrepareRoot(engine);
-  for (int d = 1; d <= 5; ++d) ASSERT_EQ(RootIteration(engine, d), 0);
+  for (int d = 1; d <= 5; ++d) ASSERT_EQ(reference::RootIteration(engine, d), 0);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(engine->pv_lines[k].depth, 5);
     EXPECT_TRUE(IsLegal(&engine->pos, engine->pv_lines[k].moves[0]));

@@ -37,8 +37,8 @@ inline Engine* FreshEngine() {
   // Think can run inside the test process.
   Engine* engine = CreateFrontEnd();
   ResetEngine(engine);
-  // These tests pin the search as designed.
-  engine->profile = &REFERENCE_PROFILE;
+  // These tests pin the reference engine, the search as designed.
+  engine->reference_engine = 1;
   engine->ttable.size_mb = 4;
   engine->eval_cache.size_mb = 1;
   engine->pawn_cache.size_mb = 1;

@@ -2,7 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
-#include "search/alphabeta.h"
+#include "search/node.h"
 
 void InitEngineTablesOnce() {
   static const bool done = [] {

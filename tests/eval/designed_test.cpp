@@ -1,4 +1,4 @@
-#include "eval/evaluate.h"
+#include "eval/designed.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ class EvaluateTest : public testing::Test {
     InitEngineTablesOnce();
     engine = CreateEngine();
     ResetEngine(engine);
-    engine->profile = &REFERENCE_PROFILE;  // the evaluation as designed
     AllocateTables(engine);
   }
   void TearDown() override { FreeTables(engine); }
@@ -31,7 +30,7 @@ class EvaluateTest : public testing::Test {
   }
   int32_t Eval(const std::string& fen, int32_t alpha = -WIDE, int32_t beta = WIDE) {
     Set(fen);
-    return Evaluate(engine, alpha, beta);
+    return EvaluateDesigned(engine, alpha, beta);
   }
   // White's material and piece-square lead in the position set last.
   int32_t Base() const {
