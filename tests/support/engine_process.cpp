@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,31 @@ long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// One of the processors this process may run on, chosen by process id so that tests run in
+// parallel spread over them.
+void PinToOneCpu() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const int count = CPU_COUNT(&allowed);
+  if (count <= 1) return;
+  int pick = static_cast<int>(getpid() % count);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed) || pick-- > 0) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
+}
 }  // namespace
 
-EngineProcess::EngineProcess(const std::string& binary) {
+EngineProcess::EngineProcess(const std::string& binary) { Start(binary, false); }
+
+EngineProcess::EngineProcess(const std::string& binary, OneCpu) { Start(binary, true); }
+
+void EngineProcess::Start(const std::string& binary, bool one_cpu) {
   signal(SIGPIPE, SIG_IGN);
   int in_pipe[2];
   int out_pipe[2];
@@ -32,6 +55,7 @@ EngineProcess::EngineProcess(const std::string& binary) {
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
+    if (one_cpu) PinToOneCpu();
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

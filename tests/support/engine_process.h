@@ -7,6 +7,10 @@
 class EngineProcess {
  public:
   explicit EngineProcess(const std::string& binary);
+  // The engine and every thread it starts on one processor, as on a loaded machine where a
+  // core is shared: faults of timing and of threads that many free cores hide then show.
+  struct OneCpu {};
+  EngineProcess(const std::string& binary, OneCpu);
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -26,6 +30,8 @@ class EngineProcess {
   int Wait(int timeout_ms = 10000);
 
  private:
+  void Start(const std::string& binary, bool one_cpu);
+
   int pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;
