@@ -145,9 +145,9 @@ int CountLegalMoves(XBoardGame* game, Position* pos, Move* first) {
 // A game move may be played only while the history keeps a full search's room behind it.
 bool RoomForGameMove(const Position* pos) { return HistoryRoom(pos) > MAX_PLY; }
 
-// Moves-per-control step and running-clock step of one colour, then the clocks switch.
-void ClockStep(XBoardGame* game, int colour) {
-  const int64_t now = ClockMs();
+// Moves-per-control step and running-clock step of one colour, for a move made at the moment
+// now, then the clocks switch.
+void ClockStep(XBoardGame* game, int colour, int64_t now) {
   XBoardClock& clock = game->clock[colour];
   const XBoardControl& control = game->control[colour];
   if (control.moves_per_control != 0) {
@@ -230,6 +230,7 @@ int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
   FillSearchLimits(engine, game, engine->pos.side_to_move);
   engine->limits.infinite = infinite ? 1 : 0;
   game->ponder_miss = 0;
+  game->input_quiet_at = ClockMs();
   engine->pondering = ponder ? 1 : 0;
   engine->stopped = 0;
   engine->searching = 1;
@@ -302,7 +303,10 @@ void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
     std::printf("Illegal move (game too long): %s\n", word);
     return;
   }
-  ClockStep(game, pos->side_to_move);
+  // A move read at a check point of a search came at some moment since the last check point
+  // that found no input: the GUI's clock for the engine has run since then, however long the
+  // engine took to get to the next (on a shared processor, several milliseconds).
+  ClockStep(game, pos->side_to_move, game->searching ? game->input_quiet_at : ClockMs());
   if (game->searching && game->mode == XBOARD_MODE_PONDER && move == game->expected_move) {
     PonderHit(engine);
   } else {
@@ -677,7 +681,7 @@ void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder) {
   char text[8];
   MoveToText(text, move, pos, engine->fen_version);
   std::printf("move %s\n", text);
-  ClockStep(game, pos->side_to_move);
+  ClockStep(game, pos->side_to_move, ClockMs());
   SetMove(pos, move);
   game->mode = XBOARD_MODE_WAIT;
   if (game->hard && ponder != 0 && move == best) {
@@ -722,14 +726,19 @@ class XBoardSearchHost final : public SearchHost {
   }
   void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "#"); }
   void PollInput(Engine& engine) override {
-    if (!InputWaiting()) return;
     FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+    if (!InputWaiting()) {
+      if (front_end->xboard_game != nullptr) front_end->xboard_game->input_quiet_at = ClockMs();
+      return;
+    }
     ReadLineOrQuit(front_end);
     HandleXBoardLine(front_end);
   }
   void WaitForCommand(Engine& engine) override {
     FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
     ReadLineOrQuit(front_end);
+    // A blocking read returns as the line comes.
+    if (front_end->xboard_game != nullptr) front_end->xboard_game->input_quiet_at = ClockMs();
     HandleXBoardLine(front_end);
   }
 };

@@ -769,6 +769,50 @@ TEST_F(XBoardPonder, ForceStopsPonderingWithoutAMove) {
   EXPECT_TRUE(Sync(4, 1000).empty());
 }
 
+// The engine keeps its own clock (feature time=0), while the GUI's clock for it runs from the
+// sending of a move to the arrival of the answer: the delays on either side of the engine are
+// the GUI's time too. Pondering on one processor beside another busy engine, as in a loaded
+// tournament, those delays are a few milliseconds a move, and a clock that leaves them out
+// runs ahead of the GUI's by all of them: over a long game the engine plans with time it does
+// not have and loses on time. After 30 pondered moves the clock the engine believes (its debug
+// time allocation at each ponder start) may not be ahead of the one the test keeps.
+TEST(XBoardClock, OwnClockStaysBehindTheGuisWhilePondering) {
+  EngineProcess busy(ZARN_XBOARD_BINARY, EngineProcess::OneCpu{});
+  for (const char* line : {"xboard", "protover 2", "new", "force", "analyze"}) busy.Send(line);
+  EngineProcess engine(ZARN_XBOARD_BINARY, EngineProcess::OneCpu{});
+  bool found = false;
+  engine.Send("xboard");
+  engine.Send("protover 2");
+  engine.ReadUntil("feature done=1", &found);
+  ASSERT_TRUE(found);
+  constexpr long long BASE_MS = 2000, INC_MS = 100;
+  for (const char* line : {"option Debug=1", "new", "level 0 0:02 0.1", "hard", "usermove e2e4"}) engine.Send(line);
+  long long gui_clock = BASE_MS;  // Black's, the engine's
+  long long lead = 0;             // how far the engine's clock is ahead of the GUI's
+  int moves = 0;
+  for (; moves < 30; ++moves) {
+    SCOPED_TRACE(moves);
+    const auto sent = Clock::now();
+    engine.ReadUntil("move ", &found, 5000);
+    ASSERT_TRUE(found);
+    gui_clock -= MsSince(sent);
+    ASSERT_GT(gui_clock, 0);
+    gui_clock += INC_MS;
+    // At the ponder start: the hint, then the time allocation with the engine's own clock.
+    const std::vector<std::string> lines = engine.ReadUntil("# Black : ", &found, 3000);
+    if (!found) break;  // no move to ponder on: the game is over
+    std::string hint;
+    for (const std::string& l : lines)
+      if (StartsWith(l, "Hint: ")) hint = l.substr(6);
+    ASSERT_FALSE(hint.empty());
+    lead = std::atoll(lines.back().c_str() + 10) - gui_clock;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the opponent thinks
+    engine.Send("usermove " + hint);
+  }
+  EXPECT_GE(moves, 10);
+  EXPECT_LE(lead, 0) << "after " << moves << " moves the engine believes it has " << lead << " ms more than it has";
+}
+
 // Fischer Random: castling goes out as O-O / O-O-O and comes in in every form.
 TEST_F(XBoard, FischerRandomCastlingNotation) {
   struct Case {

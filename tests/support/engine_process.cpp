@@ -18,14 +18,15 @@ long long NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One of the processors this process may run on, chosen by process id so that tests run in
-// parallel spread over them.
+// One of the processors this process may run on, the same for every engine that one test
+// process starts (they share it, as on a loaded machine), chosen by the test's process id so
+// that tests run in parallel spread over the processors.
 void PinToOneCpu() {
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
   const int count = CPU_COUNT(&allowed);
   if (count <= 1) return;
-  int pick = static_cast<int>(getpid() % count);
+  int pick = static_cast<int>(getppid() % count);
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
     if (!CPU_ISSET(cpu, &allowed) || pick-- > 0) continue;
     cpu_set_t one;

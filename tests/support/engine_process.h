@@ -7,8 +7,9 @@
 class EngineProcess {
  public:
   explicit EngineProcess(const std::string& binary);
-  // The engine and every thread it starts on one processor, as on a loaded machine where a
-  // core is shared: faults of timing and of threads that many free cores hide then show.
+  // The engine and every thread it starts on one processor, the one that every engine started
+  // so by this test process shares, as on a loaded machine: faults of timing and of threads
+  // that many free cores hide then show.
   struct OneCpu {};
   EngineProcess(const std::string& binary, OneCpu);
   ~EngineProcess();
