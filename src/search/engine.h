@@ -115,7 +115,8 @@ void SetProfile(Engine* engine, const Profile* profile);
 // Allocates the three tables with the sizes in their records.
 void AllocateTables(Engine* engine);
 void FreeTables(Engine* engine);
-// Start-up shared by every program entry: seed, tables, keys, LMR tables, unbuffered streams.
+// Start-up shared by every program entry: seed, tables, keys, LMR tables, unbuffered input and
+// line-buffered output.
 void InitProgram();
 
 // The reports and input of the search, through the engine's host.

@@ -147,6 +147,31 @@ TEST(SearchE2E, DepthLimitHoldsWithHelperThreads) {
   }
 }
 
+// Every line goes out whole, in one write: written in pieces, a search's hundreds of report
+// lines cost a system call per piece and wake the GUI for each, time that short games take
+// from the search. Read as it arrives, the output then never stops inside a line.
+TEST(SearchE2E, ReportLinesAreWrittenWhole) {
+  Zarn zarn;
+  int pieces = 0, cut = 0;
+  for (const char* position : {"position startpos moves e2e4 e7e5 g1f3", "position startpos moves d2d4 g8f6 c2c4",
+                               "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    zarn.Send(position);
+    zarn.Send("go depth 10");
+    // Read as soon as anything arrives (a busy reader, as a GUI's reading thread is), so that
+    // a line written in pieces is seen in pieces.
+    std::string chunk, all;
+    const long long deadline = NowMs() + 20000;
+    while (all.find("bestmove") == std::string::npos && NowMs() < deadline) {
+      if (!zarn.process().ReadChunk(&chunk, 0)) continue;
+      ++pieces;
+      if (chunk.back() != '\n') ++cut;
+      all += chunk;
+    }
+    ASSERT_NE(all.find("bestmove"), std::string::npos) << position;
+  }
+  EXPECT_EQ(cut, 0) << cut << " of " << pieces << " reads ended inside a line";
+}
+
 TEST(SearchE2E, MateScoresPrintTheDistance) {
   struct MateCase {
     const char* fen;

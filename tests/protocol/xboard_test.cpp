@@ -610,6 +610,33 @@ TEST_F(XBoard, QuitDuringASearchExitsAtOnce) {
 
 // cores sets the search threads (bad values are ignored silently); the engine's moves stay
 // legal with helpers, and quit during a search with helpers still exits at once.
+// Thinking lines go out whole, in one write each, as UCI's reports do.
+TEST_F(XBoard, ThinkingLinesAreWrittenWhole) {
+  StartGame();
+  int pieces = 0, cut = 0;
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                          "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    Send("force");
+    Send(std::string("setboard ") + fen);
+    Send("sd 12");
+    Send("go");
+    // Read as soon as anything arrives (a busy reader, as a GUI's reading thread is), so
+    // that a line written in pieces is seen in pieces.
+    std::string chunk, all;
+    const auto start = Clock::now();
+    while (all.find("move ") == std::string::npos && MsSince(start) < 20000) {
+      if (!engine_.ReadChunk(&chunk, 0)) continue;
+      ++pieces;
+      if (chunk.back() != '\n') ++cut;
+      all += chunk;
+    }
+    ASSERT_NE(all.find("move "), std::string::npos) << fen;
+  }
+  EXPECT_EQ(cut, 0) << cut << " of " << pieces << " reads ended inside a line";
+}
+
 TEST_F(XBoard, CoresRunsHelperThreads) {
   StartGame();
   for (const std::string line : {"cores 0", "cores -2", "cores x", "cores 257", "cores", "cores 3"}) Send(line);

@@ -123,6 +123,25 @@ bool EngineProcess::ReadLine(std::string* line, int timeout_ms) {
   }
 }
 
+bool EngineProcess::ReadChunk(std::string* chunk, int timeout_ms) {
+  if (!buffer_.empty()) {
+    chunk->swap(buffer_);
+    buffer_.clear();
+    return true;
+  }
+  if (eof_) return false;
+  pollfd pfd{from_child_, POLLIN, 0};
+  if (poll(&pfd, 1, timeout_ms) <= 0) return false;
+  char data[65536];
+  const ssize_t n = read(from_child_, data, sizeof data);
+  if (n <= 0) {
+    eof_ = true;
+    return false;
+  }
+  chunk->assign(data, static_cast<size_t>(n));
+  return true;
+}
+
 std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, bool* found, int timeout_ms) {
   std::vector<std::string> lines;
   const long long deadline = NowMs() + timeout_ms;

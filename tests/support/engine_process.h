@@ -24,6 +24,9 @@ class EngineProcess {
   void CloseInput();
   // Next output line without its line end; false on timeout or end of output.
   bool ReadLine(std::string* line, int timeout_ms = 10000);
+  // The bytes of the next read(2) of the engine's output as they arrived, or what ReadLine
+  // left unread; false on timeout or end of output. Shows how the engine cut its output.
+  bool ReadChunk(std::string* chunk, int timeout_ms = 10000);
   // Reads lines until one starts with prefix; returns all lines read, the match last.
   // found is false when the timeout or end of output came first.
   std::vector<std::string> ReadUntil(const std::string& prefix, bool* found, int timeout_ms = 10000);
