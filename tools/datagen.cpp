@@ -26,6 +26,7 @@
 #include "board/attacks.h"
 #include "board/display.h"
 #include "board/position.h"
+#include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "movegen/movelist.h"
 #include "search/node.h"

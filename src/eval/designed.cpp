@@ -1,3 +1,4 @@
+#include "eval/endgame.h"
 #include "eval/designed.h"
 
 #include <array>

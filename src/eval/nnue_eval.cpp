@@ -1,3 +1,4 @@
+#include "eval/endgame.h"
 #include "eval/nnue_eval.h"
 
 #include "board/position.h"

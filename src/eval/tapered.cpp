@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "core/bitops.h"
+#include "eval/endgame.h"
 #include "eval/evalcache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
@@ -511,8 +512,9 @@ int32_t EvaluateTaperedAndStore(const EvalContext& ctx) {
   const Position* pos = ctx.pos;
   int32_t s;
   int32_t drive = 0;
-  const BareKing bare = BareKingEnding(pos, &drive);
-  if (bare == BARE_KING_DRAW) {
+  if (BareKingWin(pos, &s)) {
+    // Scored apart from the weights.
+  } else if (BareKingEnding(pos, &drive) == BARE_KING_DRAW) {
     s = 0;
   } else {
     const PawnInfo* info = GetTaperedPawnInfo(ctx.pawn_cache, pos, ctx.counters);
@@ -528,7 +530,9 @@ int32_t EvaluateTaperedAndStore(const EvalContext& ctx) {
 void TraceTapered(const Position* pos, EvalTrace* trace) {
   std::memset(trace, 0, sizeof *trace);
   int32_t drive = 0;
-  trace->bare_king = BareKingEnding(pos, &drive) != NOT_BARE_KING;
+  int32_t won = 0;
+  const bool win = BareKingWin(pos, &won);
+  trace->bare_king = win || BareKingEnding(pos, &drive) != NOT_BARE_KING;
   PawnInfo info;
   ComputePawnInfo(pos, &info);
   TraceSum sum;
@@ -538,5 +542,8 @@ void TraceTapered(const Position* pos, EvalTrace* trace) {
   trace->score = PieceTermsAndBlend(pos, info, sum, &trace->phase, &trace->mg, &trace->eg);
   trace->scale[WHITE] = EndgameScale(pos, WHITE);
   trace->scale[BLACK] = EndgameScale(pos, BLACK);
-  if (trace->bare_king) trace->score = BareKingEnding(pos, &drive) == BARE_KING_DRAW ? 0 : trace->score + drive;
+  if (win)
+    trace->score = won;
+  else if (trace->bare_king)
+    trace->score = BareKingEnding(pos, &drive) == BARE_KING_DRAW ? 0 : trace->score + drive;
 }

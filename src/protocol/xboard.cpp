@@ -118,9 +118,9 @@ int CountLegalMoves(XBoardGame* game, Position* pos, Move* first) {
 // A game move may be played only while the history keeps a full search's room behind it.
 bool RoomForGameMove(const Position* pos) { return HistoryRoom(pos) > MAX_PLY; }
 
-// Moves-per-control step and running-clock step of one colour, then the clocks switch.
-void ClockStep(XBoardGame* game, int colour) {
-  const int64_t now = ClockMs();
+// Moves-per-control step and running-clock step of one colour, for a move made at the moment
+// now, then the clocks switch.
+void ClockStep(XBoardGame* game, int colour, int64_t now) {
   XBoardClock& clock = game->clock[colour];
   const XBoardControl& control = game->control[colour];
   if (control.moves_per_control != 0) {
@@ -219,6 +219,8 @@ void ServeWhileSearching(FrontEnd* engine) {
     if (poll(fds, 2, -1) < 0) continue;  // a signal
     if (fds[1].revents != 0) return;
     if (fds[0].revents == 0) continue;
+    // Taken before the line is read: until then the check points still see it waiting.
+    Game(engine)->input_arrived_at = InputArrivedAtOrAfter(&engine->search_signals, ClockMs());
     ReadLineOrQuit(engine);
     OutputLock lock;
     HandleXBoardLine(engine);
@@ -238,7 +240,7 @@ void PlayAnswer(FrontEnd* engine, XBoardGame* game, Move best, Move ponder) {
   char text[8];
   MoveToText(text, move, pos, game->notation);
   std::printf("move %s\n", text);
-  ClockStep(game, pos->side_to_move);
+  ClockStep(game, pos->side_to_move, ClockMs());
   SetMove(pos, move);
   game->mode = XBOARD_MODE_WAIT;
   if (game->hard && ponder != 0 && move == best) {
@@ -344,7 +346,9 @@ void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
     std::printf("Illegal move (game too long): %s\n", word);
     return;
   }
-  ClockStep(game, pos->side_to_move);
+  // A move that comes during a search (while pondering) counts from the earliest moment it
+  // can have come: the GUI's clock for the engine has run since then.
+  ClockStep(game, pos->side_to_move, game->searching ? game->input_arrived_at : ClockMs());
   if (game->searching && game->mode == XBOARD_MODE_PONDER && move == game->expected_move) {
     RequestPonderHit(&engine->search_signals, ClockMs());
   } else {
@@ -649,6 +653,8 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
   if (xboard_ignore_interrupt) std::signal(SIGINT, SIG_IGN);
   ResetEngine(engine, PROTOCOL_XBOARD);
   engine->host = XBoardHost();
+  // The engine keeps its own clock here, so the moment a move comes during a search matters.
+  engine->search_signals.watch_input.store(true, std::memory_order_relaxed);
   AllocateTables(engine);
   std::memset(game, 0, sizeof *game);
   // Commands before the first "new" or "setboard" must not meet an empty board.

@@ -50,6 +50,7 @@ struct XBoardGame {
   // Kept here rather than in SearchLimits, which every search starts from zero.
   int32_t sd_depth;     // depth limit from sd, 0 when none
   int64_t clock_start;  // ClockMs when the running clock last started
+  int64_t input_arrived_at;  // earliest ClockMs of the line being handled during a search
   uint8_t searching;    // a search of this front end is running
   uint8_t ping_pending;  // a ping waits for its pong: "ping 0" is a ping too
   uint8_t fischerandom;

@@ -1,5 +1,7 @@
 #include "search/control.h"
 
+#include <poll.h>
+
 #include <chrono>
 
 namespace {
@@ -103,9 +105,22 @@ void AbortSearch(Engine* engine, int ply) { Unwind(engine, ply, false); }
 
 void AbortSearchAtNodeLimit(Engine* engine, int ply) { Unwind(engine, ply, true); }
 
+// Only the readiness of standard input is looked at: the line stays for the front end's reader.
+void NoteQuietInput(SearchSignals* signals) {
+  if (signals == nullptr || !signals->watch_input.load(std::memory_order_relaxed)) return;
+  pollfd fd = {0, POLLIN, 0};
+  if (poll(&fd, 1, 0) == 0) signals->input_quiet_at.store(ClockMs(), std::memory_order_relaxed);
+}
+
+int64_t InputArrivedAtOrAfter(const SearchSignals* signals, int64_t woke) {
+  const int64_t quiet = signals->input_quiet_at.load(std::memory_order_relaxed);
+  return quiet != 0 && quiet <= woke && woke - quiet <= QUIET_INPUT_FRESH_MS ? quiet : woke;
+}
+
 void CheckTime(Engine* engine, int ply) {
   if (engine->pool_hooks != nullptr) engine->pool_hooks->check_point(engine, ply);
   TakeUpSignals(engine);
+  NoteQuietInput(engine->signals);
   SearchLimits& limits = engine->limits;
   UpdateElapsed(engine);
   if (!engine->pondering && !limits.infinite && limits.elapsed > limits.budget && HasClock(limits)) {

@@ -34,6 +34,11 @@ struct SearchSignals {
   std::atomic<int32_t> ready_requests{0};
   // One more per signal, for the search that waits for one.
   std::atomic<uint32_t> count{0};
+  // Set by a front end that keeps its own clock: the check points note when they last found
+  // no input waiting, an earliest moment for a line that comes during the search (its reader
+  // thread may run only milliseconds after the line came, on a busy processor).
+  std::atomic<bool> watch_input{false};
+  std::atomic<int64_t> input_quiet_at{0};
 };
 
 // The front end's side, safe while the search runs. A search takes them up within a check
@@ -48,6 +53,12 @@ void ClearSignals(SearchSignals* signals);
 
 // Monotonic milliseconds; only differences are meaningful.
 int64_t ClockMs();
+
+// The earliest moment at which a line found waiting at `woke` can have come: the last check
+// point that found none, while the search is still looking (one at most QUIET_INPUT_FRESH_MS
+// before), else `woke` itself.
+inline constexpr int64_t QUIET_INPUT_FRESH_MS = 20;
+int64_t InputArrivedAtOrAfter(const SearchSignals* signals, int64_t woke);
 
 // A search is timed when go gave a clock field or a move time, whatever its value (zero and
 // negative clocks get the smallest budget). Depth, node and mate searches without one run to

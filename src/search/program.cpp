@@ -14,6 +14,9 @@ void InitProgram() {
   // game to game.
   RandomSeed();
   InitLmrTables();
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // Every line goes out whole as soon as it ends: unbuffered, the reports went out a word or a
+  // character per system call, and in short games that writing, and the GUI woken for every
+  // piece, took a tenth of the search's speed.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 }

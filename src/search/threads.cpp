@@ -112,11 +112,14 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
   try {
     // Every depth in turn, as the main search does: threads on one iteration split its moves
     // through the busy table, and the first to complete it ends a search to that depth.
+    // Past the depth limit a helper only fills the table: its deeper lines are never reported
+    // nor played, since a depth limit holds for the answer too.
     for (int d = 1; d <= h->last_depth; ++d) {
       if (iterate(e, d)) break;
+      if (h->depth_limit > 0 && d > h->depth_limit) continue;
       h->completed = d;
       h->line = e->pv_lines[0];
-      if (h->depth_limit > 0 && d >= h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
+      if (h->depth_limit > 0 && d == h->depth_limit) pool->limit_reached.store(true, std::memory_order_relaxed);
     }
   } catch (const SearchAborted&) {
     // The main search stopped; the position is the root again.

@@ -1,3 +1,4 @@
+#include "eval/endgame.h"
 #include "eval/tapered.h"
 
 #include <gtest/gtest.h>

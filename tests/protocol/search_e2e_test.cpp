@@ -24,11 +24,8 @@ bool Contains(const std::string& s, const std::string& part) { return s.find(par
 // The engine after its start-up announcement.
 class Zarn {
  public:
-  Zarn() : process_(ZARN_BINARY) {
-    bool found = false;
-    process_.ReadUntil("uciok", &found);
-    EXPECT_TRUE(found) << "no uciok";
-  }
+  Zarn() : process_(ZARN_BINARY) { AwaitUciOk(); }
+  explicit Zarn(EngineProcess::OneCpu one) : process_(ZARN_BINARY, one) { AwaitUciOk(); }
 
   void Send(const std::string& line) { process_.Send(line); }
 
@@ -66,6 +63,12 @@ class Zarn {
   EngineProcess& process() { return process_; }
 
  private:
+  void AwaitUciOk() {
+    bool found = false;
+    process_.ReadUntil("uciok", &found);
+    EXPECT_TRUE(found) << "no uciok";
+  }
+
   EngineProcess process_;
 };
 
@@ -111,6 +114,62 @@ TEST(SearchE2E, GoDepthReportsEachIterationAndOneLegalMove) {
       ASSERT_TRUE(Contains(l, " pv ")) << l;
       EXPECT_EQ(legal.count(FirstPvMove(l)), 1u) << l;
     }
+}
+
+// Helper threads search past a depth limit to keep the table filling, but none of their
+// deeper lines may be reported or played. On one processor the main search finishes its last
+// iteration while the helpers are already deeper, which is when a deeper line used to win.
+TEST(SearchE2E, DepthLimitHoldsWithHelperThreads) {
+  Zarn zarn{EngineProcess::OneCpu{}};
+  zarn.Send("setoption name Threads value 4");
+  const char* positions[] = {
+      "position startpos",
+      "position startpos moves e2e4",
+      "position startpos moves d2d4 g8f6",
+      "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const char* position : positions) {
+      SCOPED_TRACE(position);
+      zarn.Send("ucinewgame");
+      zarn.Send(position);
+      zarn.Send("go depth 6");
+      const std::vector<std::string> lines = zarn.Until("bestmove");
+      std::string last_pv;
+      for (const std::string& l : lines) {
+        const size_t at = l.find(" depth ");
+        if (at == std::string::npos) continue;
+        EXPECT_LE(std::stoi(l.substr(at + 7)), 6) << l;
+        if (StartsWith(l, "info score ")) last_pv = FirstPvMove(l);
+      }
+      EXPECT_EQ(BestMove(lines), last_pv);
+    }
+  }
+}
+
+// Every line goes out whole, in one write: written in pieces, a search's hundreds of report
+// lines cost a system call per piece and wake the GUI for each, time that short games take
+// from the search. Read as it arrives, the output then never stops inside a line.
+TEST(SearchE2E, ReportLinesAreWrittenWhole) {
+  Zarn zarn;
+  int pieces = 0, cut = 0;
+  for (const char* position : {"position startpos moves e2e4 e7e5 g1f3", "position startpos moves d2d4 g8f6 c2c4",
+                               "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    zarn.Send(position);
+    zarn.Send("go depth 10");
+    // Read as soon as anything arrives (a busy reader, as a GUI's reading thread is), so that
+    // a line written in pieces is seen in pieces.
+    std::string chunk, all;
+    const long long deadline = NowMs() + 20000;
+    while (all.find("bestmove") == std::string::npos && NowMs() < deadline) {
+      if (!zarn.process().ReadChunk(&chunk, 0)) continue;
+      ++pieces;
+      if (chunk.back() != '\n') ++cut;
+      all += chunk;
+    }
+    ASSERT_NE(all.find("bestmove"), std::string::npos) << position;
+  }
+  EXPECT_EQ(cut, 0) << cut << " of " << pieces << " reads ended inside a line";
 }
 
 TEST(SearchE2E, MateScoresPrintTheDistance) {

@@ -613,6 +613,33 @@ TEST_F(XBoard, QuitDuringASearchExitsAtOnce) {
 
 // cores sets the search threads (bad values are ignored silently); the engine's moves stay
 // legal with helpers, and quit during a search with helpers still exits at once.
+// Thinking lines go out whole, in one write each, as UCI's reports do.
+TEST_F(XBoard, ThinkingLinesAreWrittenWhole) {
+  StartGame();
+  int pieces = 0, cut = 0;
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+                          "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    Send("force");
+    Send(std::string("setboard ") + fen);
+    Send("sd 12");
+    Send("go");
+    // Read as soon as anything arrives (a busy reader, as a GUI's reading thread is), so
+    // that a line written in pieces is seen in pieces.
+    std::string chunk, all;
+    const auto start = Clock::now();
+    while (all.find("move ") == std::string::npos && MsSince(start) < 20000) {
+      if (!engine_.ReadChunk(&chunk, 0)) continue;
+      ++pieces;
+      if (chunk.back() != '\n') ++cut;
+      all += chunk;
+    }
+    ASSERT_NE(all.find("move "), std::string::npos) << fen;
+  }
+  EXPECT_EQ(cut, 0) << cut << " of " << pieces << " reads ended inside a line";
+}
+
 TEST_F(XBoard, CoresRunsHelperThreads) {
   StartGame();
   for (const std::string line : {"cores 0", "cores -2", "cores x", "cores 257", "cores", "cores 3"}) Send(line);
@@ -770,6 +797,55 @@ TEST_F(XBoardPonder, ForceStopsPonderingWithoutAMove) {
   const auto lines = Sync(3, 3000);
   EXPECT_FALSE(AnyStartsWith(lines, "move "));
   EXPECT_TRUE(Sync(4, 1000).empty());
+}
+
+// The engine keeps its own clock (feature time=0), while the GUI's clock for it runs from the
+// sending of a move to the arrival of the answer: the delays on either side of the engine are
+// the GUI's time too. Pondering on one processor beside another busy engine, as in a loaded
+// tournament, those delays are a few milliseconds a move, and a clock that leaves them out
+// runs ahead of the GUI's by all of them: over a long game the engine plans with time it does
+// not have and loses on time. After 30 pondered moves the clock the engine believes (its debug
+// time allocation at each ponder start) may not be ahead of the one the test keeps.
+TEST(XBoardClock, OwnClockStaysBehindTheGuisWhilePondering) {
+  EngineProcess busy(ZARN_XBOARD_BINARY, EngineProcess::OneCpu{});
+  for (const char* line : {"xboard", "protover 2", "new", "force", "analyze"}) busy.Send(line);
+  EngineProcess engine(ZARN_XBOARD_BINARY, EngineProcess::OneCpu{});
+  bool found = false;
+  engine.Send("xboard");
+  engine.Send("protover 2");
+  engine.ReadUntil("feature done=1", &found);
+  ASSERT_TRUE(found);
+  constexpr long long BASE_MS = 2000, INC_MS = 100;
+  for (const char* line : {"option Debug=1", "new", "level 0 0:02 0.1", "hard"}) engine.Send(line);
+  // The GUI's clock in microseconds, started before each move is written, as a GUI does: a
+  // test thread that is preempted between its write and its reading of the clock must not
+  // count as time the engine has.
+  long long gui_clock_us = BASE_MS * 1000;  // Black's, the engine's
+  long long lead = 0;                       // how far the engine's clock is ahead of the GUI's, ms
+  int moves = 0;
+  auto sent = Clock::now();
+  engine.Send("usermove e2e4");
+  for (; moves < 30; ++moves) {
+    SCOPED_TRACE(moves);
+    engine.ReadUntil("move ", &found, 5000);
+    ASSERT_TRUE(found);
+    gui_clock_us -= std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+    ASSERT_GT(gui_clock_us, 0);
+    gui_clock_us += INC_MS * 1000;
+    // At the ponder start: the hint, then the time allocation with the engine's own clock.
+    const std::vector<std::string> lines = engine.ReadUntil("# Black : ", &found, 3000);
+    if (!found) break;  // no move to ponder on: the game is over
+    std::string hint;
+    for (const std::string& l : lines)
+      if (StartsWith(l, "Hint: ")) hint = l.substr(6);
+    ASSERT_FALSE(hint.empty());
+    lead = std::atoll(lines.back().c_str() + 10) - gui_clock_us / 1000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the opponent thinks
+    sent = Clock::now();
+    engine.Send("usermove " + hint);
+  }
+  EXPECT_GE(moves, 10);
+  EXPECT_LE(lead, 0) << "after " << moves << " moves the engine believes it has " << lead << " ms more than it has";
 }
 
 // Fischer Random: castling goes out as O-O / O-O-O and comes in in every form.

@@ -100,3 +100,27 @@ TEST_F(Control, CheckPointsTakeUpTheSignals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line found waiting counts from the last check point that saw no input, but only while the
+// search was still looking: a quiet mark from long ago (a finished ponder search waiting, or
+// none yet) would charge the engine time the GUI never counted.
+TEST(ControlInput, ArrivalCountsFromTheLastQuietCheckPointWhileItIsFresh) {
+  struct Case {
+    int64_t quiet, woke, expected;
+  } const cases[] = {
+      {0, 5000, 5000},                                     // never noted
+      {4990, 5000, 4990},                                  // fresh
+      {5000 - QUIET_INPUT_FRESH_MS, 5000, 5000 - QUIET_INPUT_FRESH_MS},
+      {5000 - QUIET_INPUT_FRESH_MS - 1, 5000, 5000},       // stale
+      {5003, 5000, 5000},                                  // noted after the wake: not earlier
+  };
+  for (const Case& c : cases) {
+    SearchSignals signals;
+    signals.input_quiet_at.store(c.quiet);
+    EXPECT_EQ(InputArrivedAtOrAfter(&signals, c.woke), c.expected) << c.quiet << " " << c.woke;
+  }
+}
+
+}  // namespace

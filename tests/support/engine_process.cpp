@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,32 @@ long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// One of the processors this process may run on, the same for every engine that one test
+// process starts (they share it, as on a loaded machine), chosen by the test's process id so
+// that tests run in parallel spread over the processors.
+void PinToOneCpu() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const int count = CPU_COUNT(&allowed);
+  if (count <= 1) return;
+  int pick = static_cast<int>(getppid() % count);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed) || pick-- > 0) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
+}
 }  // namespace
 
-EngineProcess::EngineProcess(const std::string& binary) {
+EngineProcess::EngineProcess(const std::string& binary) { Start(binary, false); }
+
+EngineProcess::EngineProcess(const std::string& binary, OneCpu) { Start(binary, true); }
+
+void EngineProcess::Start(const std::string& binary, bool one_cpu) {
   signal(SIGPIPE, SIG_IGN);
   int in_pipe[2];
   int out_pipe[2];
@@ -32,6 +56,7 @@ EngineProcess::EngineProcess(const std::string& binary) {
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
+    if (one_cpu) PinToOneCpu();
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -96,6 +121,25 @@ bool EngineProcess::ReadLine(std::string* line, int timeout_ms) {
     }
     buffer_.append(chunk, static_cast<size_t>(n));
   }
+}
+
+bool EngineProcess::ReadChunk(std::string* chunk, int timeout_ms) {
+  if (!buffer_.empty()) {
+    chunk->swap(buffer_);
+    buffer_.clear();
+    return true;
+  }
+  if (eof_) return false;
+  pollfd pfd{from_child_, POLLIN, 0};
+  if (poll(&pfd, 1, timeout_ms) <= 0) return false;
+  char data[65536];
+  const ssize_t n = read(from_child_, data, sizeof data);
+  if (n <= 0) {
+    eof_ = true;
+    return false;
+  }
+  chunk->assign(data, static_cast<size_t>(n));
+  return true;
 }
 
 std::vector<std::string> EngineProcess::ReadUntil(const std::string& prefix, bool* found, int timeout_ms) {

@@ -7,6 +7,11 @@
 class EngineProcess {
  public:
   explicit EngineProcess(const std::string& binary);
+  // The engine and every thread it starts on one processor, the one that every engine started
+  // so by this test process shares, as on a loaded machine: faults of timing and of threads
+  // that many free cores hide then show.
+  struct OneCpu {};
+  EngineProcess(const std::string& binary, OneCpu);
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -19,6 +24,9 @@ class EngineProcess {
   void CloseInput();
   // Next output line without its line end; false on timeout or end of output.
   bool ReadLine(std::string* line, int timeout_ms = 10000);
+  // The bytes of the next read(2) of the engine's output as they arrived, or what ReadLine
+  // left unread; false on timeout or end of output. Shows how the engine cut its output.
+  bool ReadChunk(std::string* chunk, int timeout_ms = 10000);
   // Reads lines until one starts with prefix; returns all lines read, the match last.
   // found is false when the timeout or end of output came first.
   std::vector<std::string> ReadUntil(const std::string& prefix, bool* found, int timeout_ms = 10000);
@@ -26,6 +34,8 @@ class EngineProcess {
   int Wait(int timeout_ms = 10000);
 
  private:
+  void Start(const std::string& binary, bool one_cpu);
+
   int pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;
