@@ -4,9 +4,6 @@
 
 #include "core/slots.h"
 
-// Bitboard of every square of the files in an 8-bit file set.
-static inline Bitboard FilesOf(int file_set) { return FillNorth(static_cast<Bitboard>(file_set & 0xFF)); }
-
 void ComputePawnInfo(const Position* pos, PawnInfo* info) {
   const Bitboard w = pos->pieces[WHITE][PAWN];
   const Bitboard b = pos->pieces[BLACK][PAWN];
@@ -26,31 +23,26 @@ void ComputePawnInfo(const Position* pos, PawnInfo* info) {
   info->half_open_black = FilesOf(fw & ~fb);
 }
 
-template <void (*Compute)(const Position*, PawnInfo*)>
-static const PawnInfo* LookUp(PawnCache* cache, const Position* pos, EvalCounters* counters) {
+PawnInfo* PawnCacheSlot(PawnCache* cache, const Position* pos, EvalCounters* counters, bool* hit) {
   ++counters->pawn_eval_calls;
-  if (cache->entries == nullptr) {
-    Compute(pos, &cache->scratch);
-    return &cache->scratch;
-  }
+  *hit = false;
+  if (cache->entries == nullptr) return &cache->scratch;
   const uint64_t key = pos->pawnkey;
   PawnInfo* slot = &cache->entries[static_cast<uint32_t>(key) & cache->mask];
   // Key 0 (no pawns, no en-passant square) is also the mark of an unused slot, whose
   // all-zero record would show no open file: such lookups are always computed.
   if (slot->pawnkey == key && key != 0) {
     ++counters->pawn_cache_hits;
-    return slot;
+    *hit = true;
   }
-  Compute(pos, slot);
   return slot;
 }
 
 const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
-  return LookUp<ComputePawnInfo>(cache, pos, counters);
-}
-
-const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
-  return LookUp<ComputeTaperedPawnInfo>(cache, pos, counters);
+  bool hit;
+  PawnInfo* info = PawnCacheSlot(cache, pos, counters, &hit);
+  if (!hit) ComputePawnInfo(pos, info);
+  return info;
 }
 
 int PawnCacheAllocate(PawnCache* cache, int mb) {

@@ -34,6 +34,8 @@ inline constexpr Bitboard RANK_8 = 0xFF00000000000000ull;
 inline constexpr Bitboard FillNorth(Bitboard b) { b |= b << 8; b |= b << 16; b |= b << 32; return b; }
 inline constexpr Bitboard FillSouth(Bitboard b) { b |= b >> 8; b |= b >> 16; b |= b >> 32; return b; }
 inline constexpr int FileSet(Bitboard b) { return static_cast<int>(FillSouth(b) & 0xFF); }
+// Every square of the files in an 8-bit file set.
+inline constexpr Bitboard FilesOf(int file_set) { return FillNorth(static_cast<Bitboard>(file_set & 0xFF)); }
 inline constexpr Bitboard OccludedFillNorth(Bitboard g, Bitboard p) {
   g |= p & (g << 8); p &= p << 8;
   g |= p & (g << 16); p &= p << 16;
@@ -52,9 +54,10 @@ void ComputePawnInfo(const Position* pos, PawnInfo* info);
 // The record for the pawns of pos from the cache (computed into it on a miss), valid until
 // the next call.
 const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters);
-// The same with the tapered evaluation's pawn terms (eval/tapered.cpp computes them).
-const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters);
-void ComputeTaperedPawnInfo(const Position* pos, PawnInfo* info);
 int PawnCacheAllocate(PawnCache* cache, int mb);
 void PawnCacheClear(PawnCache* cache);
 void PawnCacheFree(PawnCache* cache);
+
+// The cache's record for the pawns of pos: *hit when it holds them, else the record to compute
+// them into (the caller fills it with its own kind of pawn terms). Valid until the next call.
+PawnInfo* PawnCacheSlot(PawnCache* cache, const Position* pos, EvalCounters* counters, bool* hit);

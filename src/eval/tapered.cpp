@@ -154,9 +154,6 @@ struct TraceSum : ScoreSum {
   }
 };
 
-// Bitboard of every square of the files in an 8-bit file set.
-constexpr Bitboard FilesOf(int file_set) { return FillNorth(static_cast<Bitboard>(file_set & 0xFF)); }
-
 template <int C, class Sum>
 void PawnTerms(const Position* pos, const PawnInfo& info, Sum& sum) {
   constexpr int THEM = C ^ 1;
@@ -506,6 +503,13 @@ void ComputeTaperedPawnInfo(const Position* pos, PawnInfo* info) {
   PawnTerms<WHITE>(pos, *info, sum);
   PawnTerms<BLACK>(pos, *info, sum);
   info->tapered_score = sum.score;
+}
+
+const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
+  bool hit;
+  PawnInfo* info = PawnCacheSlot(cache, pos, counters, &hit);
+  if (!hit) ComputeTaperedPawnInfo(pos, info);
+  return info;
 }
 
 int32_t EvaluateTaperedAndStore(const EvalContext& ctx) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "eval/context.h"
+#include "eval/pawns.h"
 #include "eval/weights.h"
 
 struct Position;
@@ -31,3 +32,7 @@ struct EvalTrace {
 
 // Fills *trace for pos from scratch, with no cache.
 void TraceTapered(const Position* pos, EvalTrace* trace);
+
+// The pawn cache's record with the tapered evaluation's pawn terms, computed on a miss.
+const PawnInfo* GetTaperedPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters);
+void ComputeTaperedPawnInfo(const Position* pos, PawnInfo* info);
