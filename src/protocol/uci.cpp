@@ -21,6 +21,7 @@
 #include "protocol/input.h"
 #include "protocol/xboard.h"
 #include "search/strength.h"
+#include "search/syzygy.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -291,11 +292,22 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     std::printf("info string EvalFile: %s%s\n", loaded ? "" : "error: ", message.c_str());
     return false;
   }
+  if (std::strcmp(name, "SyzygyPath") == 0) {
+    words->Next();  // "value", not checked
+    std::string report;
+    ApplySyzygyPath(engine, words->cursor, &report);
+    PrintReportLines("info string ", report);
+    return false;
+  }
   const bool reference = std::strcmp(name, "Reference_Mode") == 0;
   const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;
   const bool elo = std::strcmp(name, "UCI_Elo") == 0;
   const bool threads = std::strcmp(name, "Threads") == 0;
+  const bool tb_depth = std::strcmp(name, "SyzygyProbeDepth") == 0;
+  const bool tb_limit = std::strcmp(name, "SyzygyProbeLimit") == 0;
+  const bool tb_rule50 = std::strcmp(name, "Syzygy50MoveRule") == 0;
   const bool known = hash || eval_cache || pawn_cache || overhead || reference || limit_strength || elo || threads ||
+                     tb_depth || tb_limit || tb_rule50 ||
                      std::strcmp(name, "MultiPV") == 0 || std::strcmp(name, "FEN_Version") == 0 ||
                      std::strcmp(name, "Info_Depth") == 0 || std::strcmp(name, "UCI_Chess960") == 0;
   if (!known) {
@@ -345,6 +357,15 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
   } else if (threads) {
     if (!in_range(1, MAX_THREADS)) return false;
     SetSearchThreads(engine, n);
+  } else if (tb_depth) {
+    if (!in_range(1, SYZYGY_PROBE_DEPTH_MAX)) return false;
+    ApplySyzygyProbeDepth(engine, n);
+  } else if (tb_limit) {
+    if (!in_range(0, SYZYGY_PROBE_LIMIT_MAX)) return false;
+    ApplySyzygyProbeLimit(engine, n);
+  } else if (tb_rule50) {
+    const int v = check();
+    if (v >= 0) ApplySyzygy50MoveRule(engine, v == 1);
   } else if (std::strcmp(name, "MultiPV") == 0) {
     if (!in_range(1, PV_LINES)) return false;
     engine->multi_pv = n;
@@ -433,6 +454,12 @@ void PrintUciAnnouncement() {
               STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
   std::printf("option name %s type spin default 1 min 1 max %d\n", "Threads", MAX_THREADS);
   std::printf("option name %s type string default %s\n", "EvalFile", EmbeddedNetworkName());
+  std::printf("option name %s type string default <empty>\n", "SyzygyPath");
+  std::printf("option name %s type spin default %d min 1 max %d\n", "SyzygyProbeDepth", SYZYGY_PROBE_DEPTH_DEFAULT,
+              SYZYGY_PROBE_DEPTH_MAX);
+  std::printf("option name %s type check default true\n", "Syzygy50MoveRule");
+  std::printf("option name %s type spin default %d min 0 max %d\n", "SyzygyProbeLimit", SYZYGY_PROBE_LIMIT_DEFAULT,
+              SYZYGY_PROBE_LIMIT_MAX);
   std::printf("uciok\n");
 }
 

@@ -21,6 +21,7 @@
 #include "protocol/reports.h"
 #include "protocol/uci.h"
 #include "search/strength.h"
+#include "search/syzygy.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -50,6 +51,7 @@ constexpr Feature features[XBOARD_FEATURE_COUNT] = {
     {"pause", "0", false},     {"nps", "1", false},
     {"debug", "1", false},     {"memory", "1", false},
     {"smp", "1", false},       {"playother", "1", false},
+    {"egt", "\"syzygy\"", false},
 };
 constexpr int FEATURE_DEBUG = 16;
 
@@ -270,6 +272,12 @@ void AnnounceFeatures(XBoardGame* game) {
   std::printf("feature option=\"%s -spin %d %d %d\"\n", "UCI_Elo", STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN,
               STRENGTH_ELO_MAX);
   std::printf("feature option=\"%s -file %s\"\n", "EvalFile", EmbeddedNetworkName());
+  std::printf("feature option=\"%s -path <empty>\"\n", "SyzygyPath");
+  std::printf("feature option=\"%s -spin %d 1 %d\"\n", "SyzygyProbeDepth", SYZYGY_PROBE_DEPTH_DEFAULT,
+              SYZYGY_PROBE_DEPTH_MAX);
+  std::printf("feature option=\"%s -check 1\"\n", "Syzygy50MoveRule");
+  std::printf("feature option=\"%s -spin %d 0 %d\"\n", "SyzygyProbeLimit", SYZYGY_PROBE_LIMIT_DEFAULT,
+              SYZYGY_PROBE_LIMIT_MAX);
   std::printf("feature done=1\n");
 }
 
@@ -398,6 +406,14 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
   engine->fen_version = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
 }
 
+// SyzygyPath and egtpath syzygy: the report goes out as comments, which a GUI keeps in its
+// log without interrupting the user (it sends the path at every start).
+void SetSyzygyPath(FrontEnd* engine, const char* path) {
+  std::string report;
+  ApplySyzygyPath(engine, path, &report);
+  PrintReportLines("# ", report);
+}
+
 void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   if (argument == nullptr || game->searching) return;
   char* equals = std::strchr(argument, '=');
@@ -435,6 +451,17 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
       std::printf("# EvalFile: %s\n", message.c_str());
     else
       std::printf("tellusererror EvalFile: %s\n", message.c_str());
+  } else if (std::strcmp(name, "SyzygyPath") == 0) {
+    SetSyzygyPath(engine, value);
+  } else if (std::strcmp(name, "SyzygyProbeDepth") == 0) {
+    long long v = 0;
+    if (ReadInteger(value, 1, SYZYGY_PROBE_DEPTH_MAX, &v)) ApplySyzygyProbeDepth(engine, static_cast<int>(v));
+  } else if (std::strcmp(name, "SyzygyProbeLimit") == 0) {
+    long long v = 0;
+    if (ReadInteger(value, 0, SYZYGY_PROBE_LIMIT_MAX, &v)) ApplySyzygyProbeLimit(engine, static_cast<int>(v));
+  } else if (std::strcmp(name, "Syzygy50MoveRule") == 0) {
+    long long v = 0;
+    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) ApplySyzygy50MoveRule(engine, v != 0);
   } else if (std::strcmp(name, "Debug") == 0) {
     if (!game->features_sent[FEATURE_DEBUG]) return;
     long long v = 0;
@@ -518,8 +545,10 @@ void HandleXBoardLine(FrontEnd* engine) {
     engine->stopped = 1;
   } else if (Is(command, "option")) {
     char* argument = words.Next();
-    // A file name may hold blanks: EvalFile's value is the rest of the line.
-    if (argument != nullptr && std::strncmp(argument, "EvalFile=", 9) == 0 && *words.p != '\0') words.p[-1] = ' ';
+    // A file name may hold blanks: EvalFile's and SyzygyPath's value is the rest of the line.
+    if (argument != nullptr && (std::strncmp(argument, "EvalFile=", 9) == 0 || std::strncmp(argument, "SyzygyPath=", 11) == 0) &&
+        *words.p != '\0')
+      words.p[-1] = ' ';
     CommandOption(engine, game, argument);
   } else if (Is(command, "new")) {
     CommandNew(engine, game);
@@ -591,6 +620,10 @@ void HandleXBoardLine(FrontEnd* engine) {
     // As memory: not during a search, whose threads stay as they are.
     long long n = 0;
     if (!game->searching && ReadInteger(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, static_cast<int>(n));
+  } else if (Is(command, "egtpath")) {
+    // egtpath TYPE PATH, the path being the rest of the line; only Syzygy tables are read.
+    const char* type = words.Next();
+    if (type != nullptr && Is(type, "syzygy") && !game->searching) SetSyzygyPath(engine, words.p);
   } else if (Is(command, "rejected")) {
     CommandRejected(words.Next());
   } else if (!HandleDebugCommand(engine, command)) {
@@ -664,9 +697,11 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
 void XBoardReportIteration(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   const PvLine& line = engine->pv_lines[0];
-  std::printf("%3d %6d %10d %10lld ", line.depth, line.score, engine->limits.elapsed / 10,
+  // A root the tables rank shows their score (a win not yet a mate: 28000 .. 29800).
+  const int32_t score = ShownScore(engine, &line);
+  std::printf("%3d %6d %10d %10lld ", line.depth, score, engine->limits.elapsed / 10,
               static_cast<long long>(SearchedNodes(engine)));
-  const int magnitude = line.score < 0 ? -line.score : line.score;
+  const int magnitude = score < 0 ? -score : score;
   int limit = MAX_PLY;
   if (magnitude > MATE - 65) limit = MATE - magnitude;
   for (int i = 0; i < limit && i < MAX_PLY && line.moves[i] != 0; ++i) {
