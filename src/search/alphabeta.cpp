@@ -409,12 +409,14 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     return v;
   }
 
-  // Step 2b: the tablebases, as in the zero-window search.
+  // Step 2b: the tablebases, as in the zero-window search; a win or loss inside the window is
+  // the node's value (only a mate could lie beyond it, and a window past the tables' value
+  // asks for one, so such a node is searched).
   if (engine->tb.pieces != 0) [[unlikely]] {
     int32_t tb_value = 0;
     int bound = 0;
     if (ProbeTablebaseNode(engine, ply, depth, &tb_value, &bound) &&
-        (bound == BOUND_EXACT || (bound == BOUND_LOWER ? tb_value >= beta : tb_value <= alpha))) {
+        (bound == BOUND_EXACT || (bound == BOUND_LOWER ? tb_value > alpha : tb_value < beta))) {
       TTableStore(engine, ply, TablebaseEntryDepth(depth), bound, tb_value, NULL_MOVE);
       return tb_value <= alpha ? alpha : tb_value >= beta ? beta : tb_value;
     }
