@@ -15,12 +15,13 @@
 # command, and summary.txt. Exit status 1 when a won game was not won or a drawn one lost, 2
 # on a time loss, illegal move or crash.
 set -euo pipefail
+# Before the shared defaults, which would take a game per core.
+CONCURRENCY=${CONCURRENCY:-4}
 source "$(dirname "$0")/strength-common.sh"
 
 ENGINE=${1:-$ROOT/build/zarn}
 TABLES=${TABLES:-$(cd "$ROOT/.." && pwd)/shared/syzygy}
 TC=${TC:-10+0.1}
-CONCURRENCY=${CONCURRENCY:-4}
 OPPONENT=${OPPONENT:-/usr/games/stockfish}
 POSITIONS=${POSITIONS:-$ROOT/tools/tb_games/positions.epd}
 
