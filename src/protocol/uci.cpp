@@ -296,7 +296,7 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
     words->Next();  // "value", not checked
     std::string report;
     ApplySyzygyPath(engine, words->cursor, &report);
-    PrintReportLines("info string ", report);
+    PrintReportLines("info string SyzygyPath: ", report);
     return false;
   }
   const bool reference = std::strcmp(name, "Reference_Mode") == 0;

@@ -411,7 +411,7 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
 void SetSyzygyPath(FrontEnd* engine, const char* path) {
   std::string report;
   ApplySyzygyPath(engine, path, &report);
-  PrintReportLines("# ", report);
+  PrintReportLines("# SyzygyPath: ", report);
 }
 
 void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {

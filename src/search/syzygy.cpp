@@ -33,22 +33,22 @@ void ResetTablebaseSettings(Engine* engine) {
 
 bool ApplySyzygyPath(Engine* engine, const std::string& path, std::string* report) {
   if (engine->searching) {
-    *report = "SyzygyPath ignored: a search is running";
+    *report = "ignored: a search is running";
     return false;
   }
   const std::string folders = Trimmed(path);
   const TablebaseInfo info = TablebaseInit(folders);
   UpdateProbedPieces(engine);
   if (info.tables > 0) {
-    *report = "SyzygyPath: " + std::to_string(info.tables) + " tables found (" + std::to_string(info.wdl_files) +
+    *report = std::to_string(info.tables) + " tables found (" + std::to_string(info.wdl_files) +
               " WDL and " + std::to_string(info.dtz_files) + " DTZ files), largest " +
               std::to_string(info.largest) + " pieces";
   } else if (folders.empty() || folders == "<empty>") {
-    *report = "SyzygyPath: no tables in use";
+    *report = "no tables in use";
   } else {
-    *report = "SyzygyPath: no tables found in " + folders;
+    *report = "no tables found in " + folders;
   }
-  for (const std::string& message : info.messages) *report += "\nSyzygyPath: " + message;
+  for (const std::string& message : info.messages) *report += "\n" + message;
   return true;
 }
 

@@ -37,8 +37,9 @@ struct TablebaseRoot {
 void ResetTablebaseSettings(Engine* engine);
 
 // SyzygyPath: replaces the tables by those of the ':'-separated folders ("" or "<empty>" for
-// none). report gets one line or more, separated by '\n': the tables found and the largest
-// piece count, then every folder or file skipped. Refused (false, the tables unchanged)
+// none). report gets one line or more, separated by '\n' (each for the front end to print
+// after the option's name): the tables found and the largest piece count, then every folder
+// or file skipped. Refused (false, the tables unchanged)
 // while a search runs.
 bool ApplySyzygyPath(Engine* engine, const std::string& path, std::string* report);
 // SyzygyProbeDepth, SyzygyProbeLimit and Syzygy50MoveRule; the values are clamped to their
