@@ -30,6 +30,7 @@
 #include "movegen/movelist.h"
 #include "search/node.h"
 #include "search/engine.h"
+#include "search/program.h"
 #include "search/think.h"
 #include "search/ttable.h"
 

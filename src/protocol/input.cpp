@@ -20,19 +20,29 @@ int ReadLineFrom(int fd, char* buffer, int capacity) {
   if (capacity < 1) return 0;
   int length = 0;
   bool overflow = false;
+  bool carriage_return_over = false;  // a carriage return just past a full buffer
   bool got_any = false;
   char c;
   while (ReadByte(fd, &c)) {
     got_any = true;
     if (c == '\n') break;
+    if (carriage_return_over) overflow = true;
     if (length < capacity - 1) {
       buffer[length++] = c;
+    } else if (c == '\r' && !overflow) {
+      carriage_return_over = true;  // the line fits if it ends here
     } else {
       overflow = true;  // keep reading to the line end; the whole line is dropped
     }
   }
   if (!got_any) return 0;
-  buffer[overflow ? 0 : length] = '\0';
+  if (overflow) {
+    buffer[0] = '\0';
+    return LINE_DROPPED;
+  }
+  // One carriage return before the line end (or the end of input) belongs to the line end.
+  if (!carriage_return_over && length > 0 && buffer[length - 1] == '\r') --length;
+  buffer[length] = '\0';
   return 1;
 }
 

@@ -7,8 +7,17 @@
 #include "protocol/uci.h"
 #include "protocol/xboard.h"
 #include "search/bench.h"
+#include "search/program.h"
 
 namespace {
+
+void PrintUsage() {
+  std::printf(
+      "usage: zarn                        speaks UCI on standard input and output\n"
+      "       zarn bench [--reference]    runs the search benchmark and prints its node count\n"
+      "                                   (--reference: the engine as designed)\n"
+      "       zarn-xboard                 speaks XBoard (CECP version 2) instead\n");
+}
 
 int Bench(int argc, char** argv) {
   bool reference = false;
@@ -27,6 +36,10 @@ int Bench(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    PrintUsage();
+    return 0;
+  }
   InitProgram();
   if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return Bench(argc, argv);
   // Only the XBoard entry ignores the interrupt signal.

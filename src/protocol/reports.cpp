@@ -5,9 +5,9 @@
 
 #include "board/notation.h"
 #include "movegen/movelist.h"
+#include "protocol/debug.h"
 #include "protocol/frontend.h"
-#include "protocol/input.h"
-#include "protocol/uci.h"
+#include "protocol/output.h"
 #include "search/engine.h"
 #include "search/syzygy.h"
 #include "search/threads.h"
@@ -18,10 +18,6 @@ namespace {
 // Elapsed time 0 (a search stopped in its first millisecond) is counted as 1 ms.
 double NodesPerSecond(int64_t nodes, int32_t elapsed) {
   return static_cast<double>(nodes) * 1000.0 / (elapsed > 0 ? elapsed : 1);
-}
-
-double Percent(int64_t count, int64_t base) {
-  return base != 0 ? static_cast<double>(count) * 100.0 / static_cast<double>(base) : 0.0;
 }
 
 // " tbhits N", only while tables are in use: without them the lines stay as they were.
@@ -38,14 +34,12 @@ void PrintProgressLine(const Engine* engine) {
   std::printf("\n");
 }
 
-constexpr int MATE_BOUND = 29935;
-
 void PrintScoreLine(Engine* engine, const PvLine* line, int k) {
   const int64_t nodes = SearchedNodes(engine);
   int limit = MAX_PLY;
   // A root the tables rank shows their score (a win not yet a mate: 28000 .. 29800 cp).
   const int32_t score = ShownScore(engine, line);
-  if (score >= -MATE_BOUND && score <= MATE_BOUND) {
+  if (!IsMateScore(score)) {
     std::printf("info score cp %d depth %d nodes %" PRId64 " time %d", score, line->depth, nodes,
                 engine->limits.elapsed);
   } else {
@@ -76,10 +70,13 @@ class UciSearchHost final : public SearchHost {
   void ReportIteration(Engine& engine) override;
   void ReportStatistics(Engine& engine) override;
   void ReportBestMove(Engine& engine, Move best, Move ponder) override;
-  void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "info string"); }
-  void PollInput(Engine& engine) override;
-  void WaitForCommand(Engine& engine) override;
+  void ReportTimeAllocation(Engine& engine) override;
+  void AnswerReady(Engine& engine, int count) override;
 };
+
+// The reports run on the search thread: each holds the output lock while it prints, and
+// prints nothing once the front end is quitting.
+bool Silenced(const Engine& engine) { return static_cast<const FrontEnd&>(engine).answer.silenced != 0; }
 
 }  // namespace
 
@@ -88,31 +85,22 @@ SearchHost* UciHost() {
   return &host;
 }
 
-void PrintTimeAllocation(const Engine& engine, const char* prefix) {
-  const SearchLimits& limits = engine.limits;
-  std::printf("%s Time allocation:\n", prefix);
-  std::printf("%s Budget: %d Reserve: %d (%d moves to go)\n", prefix, limits.budget, limits.reserve, limits.movestogo);
-  std::printf("%s White : %d / %d\n", prefix, limits.wtime, limits.winc);
-  std::printf("%s Black : %d / %d\n", prefix, limits.btime, limits.binc);
-  std::printf("%s Move overhead: %d\n", prefix, engine.move_overhead);
+void UciSearchHost::ReportTimeAllocation(Engine& engine) {
+  OutputLock lock;
+  if (!Silenced(engine)) PrintTimeAllocation(engine, "info string");
 }
 
-void UciSearchHost::PollInput(Engine& engine) {
-  FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-  if (!InputWaiting()) return;
-  if (!ReadInputLine(front_end->input_line, sizeof front_end->input_line)) QuitEngine(front_end);
-  HandleUciLine(front_end);
-}
-
-void UciSearchHost::WaitForCommand(Engine& engine) {
-  FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-  if (!ReadInputLine(front_end->input_line, sizeof front_end->input_line)) QuitEngine(front_end);
-  HandleUciLine(front_end);
+void UciSearchHost::AnswerReady(Engine& engine, int count) {
+  OutputLock lock;
+  if (Silenced(engine)) return;
+  for (int i = 0; i < count; ++i) std::printf("readyok\n");
 }
 
 void UciSearchHost::ReportCurrMove(Engine& e, Move move, int ordinal) {
   Engine* engine = &e;
   if (engine->state.iteration < engine->info_depth) return;
+  OutputLock lock;
+  if (Silenced(e)) return;
   std::printf("info currmovenumber %d currmove ", ordinal);
   PrintMove(stdout, move, &engine->pos, engine->fen_version);
   std::printf("\n");
@@ -121,11 +109,15 @@ void UciSearchHost::ReportCurrMove(Engine& e, Move move, int ordinal) {
 void UciSearchHost::ReportProgress(Engine& e) {
   Engine* engine = &e;
   if (engine->state.iteration < engine->info_depth) return;
+  OutputLock lock;
+  if (Silenced(e)) return;
   PrintProgressLine(engine);
 }
 
 void UciSearchHost::ReportIteration(Engine& e) {
   Engine* engine = &e;
+  OutputLock lock;
+  if (Silenced(e)) return;
   PrintProgressLine(engine);
   const int lines = engine->multi_pv < PV_LINES ? engine->multi_pv : PV_LINES;
   for (int k = 0; k < lines; ++k) {
@@ -135,28 +127,9 @@ void UciSearchHost::ReportIteration(Engine& e) {
   }
 }
 
-void UciSearchHost::ReportStatistics(Engine& e) {
-  Engine* engine = &e;
-  const SearchStats& s = engine->state.stats;
-  const int64_t n = s.nodes;
-  std::printf("info string Transposition Table: [Hits %" PRId64 " (%.2f%%) | Moves %" PRId64
-              " (%.2f%%) | IID calls: %" PRId64 " (%.2f%%)]\n",
-              s.tt_hits, Percent(s.tt_hits, n), s.tt_moves, Percent(s.tt_moves, n), s.iid_calls,
-              Percent(s.iid_calls, n));
-  std::printf("info string Evaluation:          [Calls %" PRId64 " | Cache hits %" PRId64 " (%.2f%%)]\n",
-              s.eval_calls, s.eval_cache_hits, Percent(s.eval_cache_hits, s.eval_calls));
-  std::printf("info string Pawn evaluation:     [Calls %" PRId64 " | Cache hits %" PRId64 " (%.2f%%)]\n",
-              s.pawn_eval_calls, s.pawn_cache_hits, Percent(s.pawn_cache_hits, s.pawn_eval_calls));
-  std::printf("info string Null move:           [Tries %" PRId64 " | Cutoffs %" PRId64 " (%.2f%%)]\n",
-              s.null_tries, s.null_cutoffs, Percent(s.null_cutoffs, s.null_tries));
-  std::printf("info string Reductions:          [LMR %" PRId64 " (%.2f%%) | Futility %" PRId64
-              " (%.2f%%) | Razoring %" PRId64 " (%.2f%%)]\n",
-              s.lmr_reductions, Percent(s.lmr_reductions, n), s.futility_prunes, Percent(s.futility_prunes, n),
-              s.razor_prunes, Percent(s.razor_prunes, n));
-  std::printf("info string Fail High:           [PV %" PRId64 " (%.2f%%) | LMR %" PRId64 " (%.2f%%)]\n",
-              s.pv_fail_highs, Percent(s.pv_fail_highs, s.pv_zw_searches), s.lmr_fail_highs,
-              Percent(s.lmr_fail_highs, s.lmr_reductions));
-  std::printf("info string Quiescence Nodes:    [%" PRId64 " (%.2f%%)]\n", s.qnodes, Percent(s.qnodes, n));
+void UciSearchHost::ReportStatistics(Engine& engine) {
+  OutputLock lock;
+  if (!Silenced(engine)) PrintStatistics(engine, "info string");
 }
 
 namespace {
@@ -181,6 +154,10 @@ bool LegalReply(Engine* engine, Move best, Move reply) {
 
 void UciSearchHost::ReportBestMove(Engine& e, Move best, Move ponder) {
   Engine* engine = &e;
+  OutputLock lock;
+  // Set before the line goes out: a GUI that has read it may send its next command at once.
+  static_cast<FrontEnd*>(engine)->answer.given = 1;
+  if (Silenced(e)) return;
   std::printf("bestmove ");
   if (best == NULL_MOVE) {
     std::printf("0000");

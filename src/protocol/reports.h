@@ -3,9 +3,5 @@
 
 #include "search/host.h"
 
-struct Engine;
-
-// Serves only engines that are FrontEnds: it reads their input line.
+// Serves only engines that are FrontEnds. The reports hold the output lock while they print.
 SearchHost* UciHost();
-// The debug-mode time allocation lines, each after prefix ("info string" or "#").
-void PrintTimeAllocation(const Engine& engine, const char* prefix);

@@ -8,48 +8,22 @@
 #include <cstring>
 #include <string>
 
-#include "board/display.h"
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "eval/evalcache.h"
-#include "eval/nnue_net.h"
-#include "eval/pawns.h"
 #include "movegen/movelist.h"
 #include "movegen/perft.h"
+#include "protocol/debug.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
-#include "protocol/xboard.h"
-#include "search/strength.h"
-#include "search/syzygy.h"
+#include "protocol/movetext.h"
+#include "protocol/options.h"
+#include "protocol/output.h"
+#include "protocol/reports.h"
+#include "protocol/words.h"
 #include "search/think.h"
-#include "search/threads.h"
-#include "search/ttable.h"
 
 namespace {
-
-// Splits a line in place into words at blanks; a run of blanks is one separator, a tab is
-// part of a word. Each word handed out is terminated where its blank was.
-struct WordReader {
-  char* cursor;
-
-  char* Next() {
-    while (*cursor == ' ') ++cursor;
-    if (*cursor == '\0') return nullptr;
-    char* word = cursor;
-    while (*cursor != ' ' && *cursor != '\0') ++cursor;
-    if (*cursor == ' ') *cursor++ = '\0';
-    return word;
-  }
-
-  // Whether the next word is text, leaving the line as it is.
-  bool NextIs(const char* text) const {
-    const char* p = cursor;
-    while (*p == ' ') ++p;
-    const size_t n = std::strlen(text);
-    return std::strncmp(p, text, n) == 0 && (p[n] == ' ' || p[n] == '\0');
-  }
-};
 
 // Why a line or part of it was refused: silent for GUIs, which never read it, and said under
 // debug on for a person at a terminal.
@@ -94,53 +68,25 @@ bool ChangesSearch(int k) {
   }
 }
 
-// A word read by the standard string-to-integer rule: leading white space, an optional sign,
-// then the leading digits; whatever follows them is ignored ("64MB" is 64, and so is "64\r"
-// at the end of a line from a GUI that ends its lines with a carriage return), and a word
-// without digits reads as 0. Values beyond the 32-bit range are clamped instead of overflowing.
-int32_t ParseNumber(const char* word) {
-  const char* p = word;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  int64_t v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p)
-    if (v <= INT32_MAX) v = v * 10 + (*p - '0');  // stops growing once it must be clamped
-  if (negative) v = -v;
-  if (v > INT32_MAX) v = INT32_MAX;
-  if (v < INT32_MIN) v = INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 bool ListContains(const MoveList* list, Move m) {
   for (const MoveEntry* e = list->begin; e != list->end; ++e)
     if (e->move == m) return true;
   return false;
 }
 
-// The legal move that text names, or NO_MOVE. TextToMove reads the text without testing
-// legality, so the word must also appear in the generated list.
-Move LegalMoveFromText(FrontEnd* engine, const char* text, MoveList* legal) {
-  const Move m = TextToMove(text, &engine->pos);
-  if (m == NO_MOVE) return NO_MOVE;
-  return ListContains(legal, m) ? m : NO_MOVE;
-}
-
-void ClearTables(FrontEnd* engine) {
-  ClearHistory(engine);
-  TTableClear(&engine->ttable);
-  EvalCacheClear(&engine->eval_cache);
-  PawnCacheClear(&engine->pawn_cache);
+// The legal move of the engine's position that text names, or NO_MOVE.
+Move LegalMoveFromText(FrontEnd* engine, const char* text, const MoveList* legal) {
+  return FindLegalMove(legal, TextToMove(text, &engine->pos));
 }
 
 // A root list filled by searchmoves belongs to the position it was read for.
-void PositionChanged(FrontEnd* engine) { engine->limits.searchmoves = 0; }
+void ForgetSearchMoves(FrontEnd* engine) { engine->limits.searchmoves = 0; }
 
 // position ... moves: plays every word that names a legal move, and stops at the first
 // that does not or when the history would keep fewer than MAX_PLY entries for a search.
-void PlayMoves(FrontEnd* engine, WordReader* words) {
+void PlayMoves(FrontEnd* engine, Words* words) {
   Position* pos = &engine->pos;
-  PositionChanged(engine);
+  ForgetSearchMoves(engine);
   MoveList legal;
   for (int played = 0; const char* word = words->Next(); ++played) {
     if (HistoryRoom(pos) - 1 < MAX_PLY) {
@@ -162,7 +108,7 @@ void PlayMoves(FrontEnd* engine, WordReader* words) {
 // position fen: the fields are the words up to "moves" or the end of the line, four to
 // six of them. Returns false when the line is done (a rejected FEN keeps the old position
 // and its moves are not played); otherwise *next holds "moves" or null.
-bool SetFenPosition(FrontEnd* engine, WordReader* words, char** next) {
+bool SetFenPosition(FrontEnd* engine, Words* words, char** next) {
   char text[256];
   size_t length = 0;
   int fields = 0;
@@ -193,13 +139,13 @@ bool SetFenPosition(FrontEnd* engine, WordReader* words, char** next) {
     return false;
   }
   engine->fen_version = fen_version;
-  PositionChanged(engine);
+  ForgetSearchMoves(engine);
   *next = word;
   return true;
 }
 
 // go searchmoves: the root list holds each named legal move once, in the order given.
-void FillSearchMoves(FrontEnd* engine, WordReader* words) {
+void FillSearchMoves(FrontEnd* engine, Words* words) {
   SearchState* state = &engine->state;
   MoveList* root = &state->plies[0].list;
   MoveList legal;
@@ -223,7 +169,7 @@ void FillSearchMoves(FrontEnd* engine, WordReader* words) {
 }
 
 void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
-  const int32_t v = ParseNumber(word);
+  const int32_t v = LeadingNumber(word);
   SearchLimits* limits = &engine->limits;
   // Any clock field or a move time makes the search timed, whatever its value.
   if (keyword == KW_WTIME || keyword == KW_BTIME || keyword == KW_WINC || keyword == KW_BINC ||
@@ -237,150 +183,104 @@ void StoreLimit(FrontEnd* engine, int keyword, const char* word) {
     case KW_MOVESTOGO: limits->movestogo = v; break;
     case KW_MATE: limits->mate = v; break;
     case KW_MOVETIME: limits->movetime = v; break;
-    case KW_DEPTH: limits->depth = v > MAX_PLY ? MAX_PLY : v; break;
-    case KW_NODES: limits->nodes = v > 0 ? v : 0; break;  // 0 or below: no node limit
+    case KW_DEPTH:
+      limits->depth = v > MAX_PLY ? MAX_PLY : v;
+      if (v == 0) Refused(engine, "go: depth %s reads as 0: no depth limit", word);
+      break;
+    case KW_NODES:
+      limits->nodes = v > 0 ? v : 0;  // 0 or below: no node limit
+      if (v <= 0) Refused(engine, "go: nodes %s is not above 0: no node limit", word);
+      break;
     default: break;
   }
 }
 
-// Reallocates one table. A size that cannot be obtained leaves the table at its old size
-// rather than without storage.
-template <typename Table, typename Allocate>
-void ResizeTable(Table* table, int mb, Allocate allocate) {
-  const int old_mb = table->size_mb;
-  if (!allocate(table, mb)) allocate(table, old_mb);
-}
-
-// A check option's value: 1 for "true", 0 for "false", -1 for anything else.
+// A check option's value: 1 for "true", 0 for "false" (in any case), -1 for anything else.
 int CheckValue(const char* value) {
-  if (std::strcmp(value, "true") == 0) return 1;
-  if (std::strcmp(value, "false") == 0) return 0;
+  if (SameWord(value, "true")) return 1;
+  if (SameWord(value, "false")) return 0;
   return -1;
 }
 
+// What setting an option has to tell the GUI, always (not only under debug): a GUI shows it.
+// A report of several lines (the tables a path holds, then every file skipped) goes out line
+// by line.
+void Report(const OptionSpec* option, const OptionReport& report) {
+  if (!report.given) return;
+  const std::string prefix = std::string("info string ") + option->name + ": " + (report.ok ? "" : "error: ");
+  PrintReportLines(prefix.c_str(), report.text);
+}
+
+// The option that name, and for a name of two words (Move Overhead) also the next word,
+// names, without regard to case as the protocol has it; the second word is then taken.
+const OptionSpec* LookUpOption(const char* name, Words* words) {
+  for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o) {
+    if (!(o->flags & OPTION_UCI)) continue;
+    const char* blank = std::strchr(o->name, ' ');
+    if (blank == nullptr) {
+      if (SameWord(o->name, name)) return o;
+    } else if (std::strlen(name) == static_cast<size_t>(blank - o->name) &&
+               SameText(o->name, name, static_cast<size_t>(blank - o->name)) && words->NextIs(blank + 1, true)) {
+      words->Next();
+      return o;
+    }
+  }
+  return nullptr;
+}
+
 // setoption name NAME [value VALUE]. Returns true when the scan goes on after it.
-bool SetOption(FrontEnd* engine, WordReader* words) {
+bool SetOption(FrontEnd* engine, Words* words) {
   words->Next();  // "name", not checked
   const char* name = words->Next();
   if (name == nullptr) {
     Refused(engine, "setoption: no option name");
     return false;
   }
-  // The one option name of two words.
-  const bool overhead = std::strcmp(name, "Move") == 0 && words->NextIs("Overhead");
-  if (overhead) words->Next();
-  const bool hash = std::strcmp(name, "Hash") == 0;
-  const bool eval_cache = std::strcmp(name, "Eval_Cache_MB") == 0;
-  const bool pawn_cache = std::strcmp(name, "Pawn_Info_Cache_MB") == 0;
-  if (std::strcmp(name, "Clear_Hash") == 0) {
-    ClearTables(engine);
-    return true;
-  }
-  // Ponder has no effect and takes none of the words after its name: the scan goes on with
-  // them. "value" is no keyword, so "value true" ends the line, without a word of complaint.
-  // UCI_ShowCurrLine ends the line at once.
-  if (std::strcmp(name, "Ponder") == 0) return !words->NextIs("value");
-  if (std::strcmp(name, "UCI_ShowCurrLine") == 0) return false;
-  // A path may hold blanks: the value is the rest of the line.
-  if (std::strcmp(name, "EvalFile") == 0) {
-    words->Next();  // "value", not checked
-    std::string path = words->cursor;
-    while (!path.empty() && (path.back() == ' ' || path.back() == '\r')) path.pop_back();
-    const size_t start = path.find_first_not_of(' ');
-    std::string message;
-    const bool loaded = SetEvalFile(engine, start == std::string::npos ? "" : path.substr(start), &message);
-    std::printf("info string EvalFile: %s%s\n", loaded ? "" : "error: ", message.c_str());
-    return false;
-  }
-  if (std::strcmp(name, "SyzygyPath") == 0) {
-    words->Next();  // "value", not checked
-    std::string report;
-    ApplySyzygyPath(engine, words->cursor, &report);
-    PrintReportLines("info string SyzygyPath: ", report);
-    return false;
-  }
-  const bool reference = std::strcmp(name, "Reference_Mode") == 0;
-  const bool limit_strength = std::strcmp(name, "UCI_LimitStrength") == 0;
-  const bool elo = std::strcmp(name, "UCI_Elo") == 0;
-  const bool threads = std::strcmp(name, "Threads") == 0;
-  const bool tb_depth = std::strcmp(name, "SyzygyProbeDepth") == 0;
-  const bool tb_limit = std::strcmp(name, "SyzygyProbeLimit") == 0;
-  const bool tb_rule50 = std::strcmp(name, "Syzygy50MoveRule") == 0;
-  const bool known = hash || eval_cache || pawn_cache || overhead || reference || limit_strength || elo || threads ||
-                     tb_depth || tb_limit || tb_rule50 ||
-                     std::strcmp(name, "MultiPV") == 0 || std::strcmp(name, "FEN_Version") == 0 ||
-                     std::strcmp(name, "Info_Depth") == 0 || std::strcmp(name, "UCI_Chess960") == 0;
-  if (!known) {
+  const OptionSpec* option = LookUpOption(name, words);
+  if (option == nullptr) {
     Refused(engine, "setoption: unknown option %s", name);
     return false;
   }
+  // A button takes no words: the scan goes on after its name.
+  if (option->type == OptionType::BUTTON) {
+    OptionReport report;
+    option->apply(engine, OptionValue{0, "", &report});
+    return true;
+  }
+  // "value" is no keyword, so "value true" ends the line, without a word of complaint.
+  if (option->flags & OPTION_UCI_NO_VALUE) return !words->NextIs("value");
+  // An option without effect ends the line at once.
+  if (option->apply == nullptr) return false;
   words->Next();  // "value", not checked
+  if (option->type == OptionType::STRING) {
+    // A path may hold blanks: the value is the rest of the line.
+    OptionReport report;
+    option->apply(engine, OptionValue{0, TrimmedText(words->Rest()), &report});
+    Report(option, report);
+    return false;
+  }
   const char* value = words->Next();
   if (value == nullptr) {
-    Refused(engine, "setoption: %s needs a value", overhead ? "Move Overhead" : name);
+    Refused(engine, "setoption: %s needs a value", option->name);
     return false;
   }
-  const int32_t n = ParseNumber(value);
-  const auto in_range = [&](int32_t lo, int32_t hi) {
-    if (n >= lo && n <= hi) return true;
-    Refused(engine, "setoption: %s value %s is outside %d to %d", overhead ? "Move Overhead" : name, value, lo, hi);
-    return false;
-  };
-  const auto check = [&]() {
-    const int v = CheckValue(value);
-    if (v < 0) Refused(engine, "setoption: %s value %s is neither true nor false", name, value);
-    return v;
-  };
-  if (reference) {
-    const int v = check();
-    if (v >= 0) {
-      engine->strength.reference_mode = static_cast<uint8_t>(v);
-      SelectStrengthEngine(engine);
+  OptionReport report;
+  OptionValue v{0, value, &report};
+  if (option->type == OptionType::CHECK) {
+    v.number = CheckValue(value);
+    if (v.number < 0) {
+      Refused(engine, "setoption: %s value %s is neither true nor false", option->name, value);
+      return true;
     }
-  } else if (limit_strength) {
-    const int v = check();
-    if (v >= 0) {
-      engine->strength.limit = static_cast<uint8_t>(v);
-      SelectStrengthEngine(engine);
-    }
-  } else if (elo) {
-    if (!in_range(STRENGTH_ELO_MIN, STRENGTH_ELO_MAX)) return false;
-    engine->strength.elo = n;
-  } else if (overhead) {
-    if (!in_range(0, MAX_MOVE_OVERHEAD_MS)) return false;
-    engine->move_overhead = n;
-  } else if (hash || eval_cache || pawn_cache) {
-    if (!in_range(1, 8192)) return false;
-    if (hash) ResizeTable(&engine->ttable, n, TTableAllocate);
-    if (eval_cache) ResizeTable(&engine->eval_cache, n, EvalCacheAllocate);
-    if (pawn_cache) ResizeTable(&engine->pawn_cache, n, PawnCacheAllocate);
-  } else if (threads) {
-    if (!in_range(1, MAX_THREADS)) return false;
-    SetSearchThreads(engine, n);
-  } else if (tb_depth) {
-    if (!in_range(1, SYZYGY_PROBE_DEPTH_MAX)) return false;
-    ApplySyzygyProbeDepth(engine, n);
-  } else if (tb_limit) {
-    if (!in_range(0, SYZYGY_PROBE_LIMIT_MAX)) return false;
-    ApplySyzygyProbeLimit(engine, n);
-  } else if (tb_rule50) {
-    const int v = check();
-    if (v >= 0) ApplySyzygy50MoveRule(engine, v == 1);
-  } else if (std::strcmp(name, "MultiPV") == 0) {
-    if (!in_range(1, PV_LINES)) return false;
-    engine->multi_pv = n;
-  } else if (std::strcmp(name, "FEN_Version") == 0) {
-    engine->fen_version = ParseFenVersion(value);
-  } else if (std::strcmp(name, "Info_Depth") == 0) {
-    engine->info_depth = n;  // no range check: 0 or less lets every report through
-  } else {  // UCI_Chess960: a GUI in that mode reads castling only as king takes rook
-    const int v = check();
-    if (v == 1) {
-      engine->fen_version = FEN_CHESS960;
-    } else if (v == 0 && engine->fen_version == FEN_CHESS960) {
-      engine->fen_version = FEN_STANDARD;
+  } else if (option->type == OptionType::SPIN) {
+    v.number = LeadingNumber(value);
+    if (!(option->flags & OPTION_ANY_NUMBER) && (v.number < option->min || v.number > option->max)) {
+      Refused(engine, "setoption: %s value %s is outside %d to %d", option->name, value, option->min, option->max);
+      return false;
     }
   }
+  option->apply(engine, v);
+  Report(option, report);
   return true;
 }
 
@@ -388,7 +288,7 @@ bool SetOption(FrontEnd* engine, WordReader* words) {
 // total, as GUIs and testers use it to check a move generator. It replaces the search: the
 // engine stays idle and the rest of the line is ignored.
 void RunPerft(FrontEnd* engine, const char* word) {
-  const int32_t depth = word != nullptr ? ParseNumber(word) : 0;
+  const int32_t depth = word != nullptr ? LeadingNumber(word) : 0;
   ResetSearchState(engine);
   if (depth < 1 || depth > MAX_PLY) {
     Refused(engine, "go perft: depth %s is outside 1 to %d", word != nullptr ? word : "(none)", MAX_PLY);
@@ -411,23 +311,44 @@ void RunPerft(FrontEnd* engine, const char* word) {
   std::printf("\nNodes searched: %" PRIu64 "\n", total);
 }
 
-void RunSearch(FrontEnd* engine) {
+// The search thread's job: Think answers with its bestmove; without a legal move the job
+// answers itself.
+void SearchJob(FrontEnd* engine) {
   engine->searching = 1;
   if (Think(engine) == 0) {
-    std::printf("info string Error: No legal moves\n");
+    {
+      OutputLock lock;
+      if (!engine->answer.silenced) std::printf("info string Error: No legal moves\n");
+    }
     // Even without a move, an infinite or ponder search answers only after stop or ponderhit.
     if (engine->limits.infinite || engine->pondering) {
       engine->searching = 1;
+      engine->stopped = 0;
       WaitForStopOrPonderHit(engine);
     }
-    std::printf("bestmove (none)\n");
+    OutputLock lock;
+    engine->answer.given = 1;
+    if (!engine->answer.silenced) std::printf("bestmove (none)\n");
+  }
+  // The readiness questions that came after the search's last check point.
+  {
+    OutputLock lock;
+    const int32_t ready = TakeReadyRequests(&engine->search_signals);
+    for (int i = 0; i < ready && !engine->answer.silenced; ++i) std::printf("readyok\n");
   }
   ResetSearchState(engine);
 }
 
-Position* DebugPosition(FrontEnd* engine) {
-  Position* pos = engine->xboard_game != nullptr ? XBoardGamePosition(engine->xboard_game) : nullptr;
-  return pos != nullptr ? pos : &engine->pos;
+// A search that has answered is put away before the next line: its thread may still be
+// leaving Think, and the GUI's next command is for the engine at rest.
+void TakeInAnsweredSearch(FrontEnd* engine) {
+  if (!engine->search_pending) return;
+  bool answered = false;
+  {
+    OutputLock lock;
+    answered = engine->answer.given;
+  }
+  if (answered) AwaitSearch(engine);
 }
 
 }  // namespace
@@ -435,77 +356,114 @@ Position* DebugPosition(FrontEnd* engine) {
 void PrintUciAnnouncement() {
   std::printf("id name Zarn %s\n", "0.9.2.2 XQ");
   std::printf("id author Anselm Broek\n");
-  std::printf("option name %s type spin default 32 min 1 max 8192\n", "Hash");
-  std::printf("option name %s type spin default 3 min 1 max 8192\n", "Eval_Cache_MB");
-  std::printf("option name %s type spin default 1 min 1 max 8192\n", "Pawn_Info_Cache_MB");
-  std::printf("option name %s type button\n", "Clear_Hash");
-  std::printf("option name %s type check default true\n", "Ponder");
-  std::printf("option name %s type spin default 1 min 1 max 10\n", "MultiPV");
-  std::printf("option name %s type combo ", "FEN_Version");
-  std::printf("var Standard var X-FEN var Chess960 var Arena default Standard\n");
-  std::printf("option name %s type check default false\n", "UCI_ShowCurrLine");
-  std::printf("option name %s type check default false\n", "UCI_Chess960");
-  std::printf("option name %s type spin default 1 min 1 max %d\n", "Info_Depth", MAX_PLY);
-  std::printf("option name %s type check default false\n", "Reference_Mode");
-  std::printf("option name %s type spin default %d min 0 max %d\n", "Move Overhead", DEFAULT_MOVE_OVERHEAD_MS,
-              MAX_MOVE_OVERHEAD_MS);
-  std::printf("option name %s type check default false\n", "UCI_LimitStrength");
-  std::printf("option name %s type spin default %d min %d max %d\n", "UCI_Elo", STRENGTH_ELO_DEFAULT,
-              STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-  std::printf("option name %s type spin default 1 min 1 max %d\n", "Threads", MAX_THREADS);
-  std::printf("option name %s type string default %s\n", "EvalFile", EmbeddedNetworkName());
-  std::printf("option name %s type string default <empty>\n", "SyzygyPath");
-  std::printf("option name %s type spin default %d min 1 max %d\n", "SyzygyProbeDepth", SYZYGY_PROBE_DEPTH_DEFAULT,
-              SYZYGY_PROBE_DEPTH_MAX);
-  std::printf("option name %s type check default true\n", "Syzygy50MoveRule");
-  std::printf("option name %s type spin default %d min 0 max %d\n", "SyzygyProbeLimit", SYZYGY_PROBE_LIMIT_DEFAULT,
-              SYZYGY_PROBE_LIMIT_MAX);
+  for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o) {
+    if (!(o->flags & OPTION_UCI)) continue;
+    std::printf("option name %s type ", o->name);
+    switch (o->type) {
+      case OptionType::BUTTON:
+        std::printf("button\n");
+        break;
+      case OptionType::CHECK:
+        std::printf("check default %s\n", o->default_value ? "true" : "false");
+        break;
+      case OptionType::SPIN:
+        std::printf("spin default %d min %d max %d\n", o->default_value, o->min, o->max);
+        break;
+      case OptionType::COMBO:
+        std::printf("combo ");
+        for (const char* const* c = o->choices; *c != nullptr; ++c) std::printf("var %s ", *c);
+        std::printf("default %s\n", o->choices[0]);
+        break;
+      case OptionType::STRING:
+        std::printf("string default %s\n", DefaultText(*o)[0] != '\0' ? DefaultText(*o) : "<empty>");
+        break;
+    }
+  }
   std::printf("uciok\n");
 }
 
-void QuitEngine(FrontEnd* engine) {
-  // The helpers may be searching (quit during a search): they stop and end before their
-  // table goes.
-  SetSearchThreads(engine, 1);
-  FreeTables(engine);
-  std::exit(0);
+// quit and the end of input: an isready before them is still answered (by the search's end
+// when it has answered already).
+[[noreturn]] static void Quit(FrontEnd* engine) {
+  bool answered = false;
+  if (engine->search_pending) {
+    OutputLock lock;
+    answered = engine->answer.given;
+    const int32_t ready = answered ? 0 : TakeReadyRequests(&engine->search_signals);
+    for (int i = 0; i < ready; ++i) std::printf("readyok\n");
+  }
+  if (answered) AwaitSearch(engine);
+  QuitEngine(engine);
+}
+
+// Reads the next line into engine->input_line; end of input acts as quit.
+static void ReadUciLineOrQuit(FrontEnd* engine) {
+  const int got = ReadInputLine(engine->input_line, sizeof engine->input_line);
+  if (got == 0) Quit(engine);
+  if (got == LINE_DROPPED) {
+    OutputLock lock;
+    Refused(engine, "line dropped: longer than %d characters", INPUT_LINE_SIZE);
+  }
 }
 
 void UciLoop(FrontEnd* engine) {
   PrintUciAnnouncement();
   ResetEngine(engine, PROTOCOL_UCI);
+  engine->host = UciHost();
   AllocateTables(engine);
   for (;;) {
-    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
-    HandleUciLine(engine);
-    if (!engine->stopped) RunSearch(engine);
+    ReadUciLineOrQuit(engine);
+    TakeInAnsweredSearch(engine);
+    {
+      OutputLock lock;
+      HandleUciLine(engine);
+    }
+    if (engine->quit_requested) Quit(engine);
+    if (engine->await_search) AwaitSearch(engine);
+    if (!engine->search_pending && !engine->stopped) StartSearch(engine, SearchJob);
   }
 }
 
 void HandleUciLine(FrontEnd* engine) {
-  WordReader words{engine->input_line};
+  Words words{engine->input_line};
   char* word = words.Next();
   // The words after register (a name, a code, "later") are no commands.
   bool registering = false;
   while (word != nullptr) {
     const int k = LookUpKeyword(word);
     if (k == KW_COUNT) {
-      if (!HandleDebugCommand(engine, word) && !registering) Refused(engine, "unknown command: %s", word);
+      if (!HandleDebugCommand(engine, word, "info string") && !registering) Refused(engine, "unknown command: %s", word);
       return;
     }
-    if (engine->searching && ChangesSearch(k)) {
+    if (engine->search_pending && ChangesSearch(k)) {
       Refused(engine, "%s ignored: a search is running", word);
       return;
     }
     switch (k) {
       case KW_ISREADY:
-        std::printf("readyok\n");
+        // During a search the search answers, between its own lines; once it has answered
+        // with its move, the front end does.
+        if (engine->search_pending && !engine->answer.given) {
+          RequestReady(&engine->search_signals);
+        } else {
+          std::printf("readyok\n");
+        }
         return;
       case KW_PONDERHIT:
-        PonderHit(engine);
+        // Only a ponder search turns into a timed one; the search's thread takes it up.
+        if (engine->search_pending) {
+          RequestPonderHit(&engine->search_signals, ClockMs());
+        } else {
+          engine->pondering = 0;
+        }
         return;
       case KW_STOP:
-        engine->stopped = 1;
+        if (engine->search_pending) {
+          RequestStop(&engine->search_signals);
+          engine->await_search = 1;
+        } else {
+          engine->stopped = 1;
+        }
         return;
       case KW_SETOPTION:
         if (!SetOption(engine, &words)) return;
@@ -515,13 +473,17 @@ void HandleUciLine(FrontEnd* engine) {
         ResetSearchState(engine);
         return;
       case KW_POSITION:
+        if (words.AtEnd()) {
+          Refused(engine, "position: startpos or fen needed; the position is unchanged");
+          return;
+        }
         break;
       case KW_REGISTER:
         registering = true;
         break;
       case KW_STARTPOS:
         SetStartPosition(&engine->pos);
-        PositionChanged(engine);
+        ForgetSearchMoves(engine);
         break;
       case KW_FEN:
         if (!SetFenPosition(engine, &words, &word)) return;
@@ -552,14 +514,14 @@ void HandleUciLine(FrontEnd* engine) {
         FillSearchMoves(engine, &words);
         return;
       case KW_DEBUG: {
-        engine->debug_mode = 0;
         const char* value = words.Next();
+        SetDebugMode(engine, value != nullptr && value[0] == 'o' && value[1] == 'n');
         if (value == nullptr) return;
-        if (value[0] == 'o' && value[1] == 'n') engine->debug_mode = 1;
         break;
       }
       case KW_QUIT:
-        QuitEngine(engine);
+        engine->quit_requested = 1;
+        return;
       case KW_UCI:
         // Also answered after the start-up announcement: a GUI may only start reading
         // when it sends uci, and would then wait for a uciok that never came.
@@ -571,54 +533,4 @@ void HandleUciLine(FrontEnd* engine) {
     }
     word = words.Next();
   }
-}
-
-int HandleDebugCommand(FrontEnd* engine, const char* word) {
-  const bool printposition = std::strcmp(word, "printposition") == 0;
-  const bool legalmoves = std::strcmp(word, "legalmoves") == 0;
-  const bool printhash = std::strcmp(word, "printhash") == 0;
-  if (!printposition && !legalmoves && !printhash) return 0;
-  if (!engine->stopped || engine->searching) return 1;
-  if (printposition) {
-    PrintBoard(stdout, DebugPosition(engine));
-  } else if (legalmoves) {
-    Position* pos = DebugPosition(engine);
-    MoveList list;
-    InitMoveList(&list, engine->state.entries, pos);
-    GenerateLegalMoves(&list);
-    std::printf("# ------------\n# ");
-    for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-      PrintMove(stdout, e->move, pos, FEN_STANDARD);
-      std::printf("\n# ");
-    }
-    std::printf("------------\n");
-  } else {
-    TTableDump(engine);
-  }
-  return 1;
-}
-
-void PonderHit(FrontEnd* engine) {
-  // Only a ponder search turns into a timed one; a ponderhit for any other search would
-  // otherwise add its elapsed time to the budget.
-  if (!engine->pondering) return;
-  engine->pondering = 0;
-  if (!engine->searching) return;
-  SearchLimits* limits = &engine->limits;
-  const int64_t pondered = ClockMs() - limits->start_time;
-  const int64_t budget = limits->budget + pondered;
-  limits->budget = budget > INT32_MAX ? INT32_MAX : static_cast<int32_t>(budget);
-  if (limits->soft_budget > 0) {
-    const int64_t soft = limits->soft_budget + pondered;
-    limits->soft_budget = soft > INT32_MAX ? INT32_MAX : static_cast<int32_t>(soft);
-  }
-}
-
-void WaitForStopOrPonderHit(FrontEnd* engine) {
-  engine->stopped = 0;
-  while (!engine->stopped && (engine->limits.infinite || engine->pondering)) {
-    if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) QuitEngine(engine);
-    HandleUciLine(engine);
-  }
-  engine->stopped = 1;
 }

@@ -4,18 +4,10 @@
 struct FrontEnd;
 
 [[noreturn]] void UciLoop(FrontEnd* engine);
-// Handles engine->input_line. While engine->searching is set (UciLoop sets it around Think),
-// commands that would change the position, the tables or the search are ignored.
+// Handles engine->input_line, on the front end's thread. While a search is pending, commands
+// that would change the position, the tables or the search are refused; stop and ponderhit
+// become the search's signals. A go leaves stopped clear for the loop to start the search;
+// quit sets quit_requested.
 void HandleUciLine(FrontEnd* engine);
-// printposition, legalmoves, printhash. Returns 1 when word is one of them (also when a
-// search is pending and it is therefore ignored), 0 for any other word.
-int HandleDebugCommand(FrontEnd* engine, const char* word);
-void PonderHit(FrontEnd* engine);
-// After an infinite or ponder search has ended by itself the protocol forbids a bestmove
-// until stop or ponderhit: reads and handles lines (blocking) until one of them arrives.
-// Clears stopped on entry and leaves it set; end of input and quit end the process.
-void WaitForStopOrPonderHit(FrontEnd* engine);
 // Prints the id lines, the option lines and "uciok".
 void PrintUciAnnouncement();
-// Frees the tables and ends the process with status 0.
-[[noreturn]] void QuitEngine(FrontEnd* engine);

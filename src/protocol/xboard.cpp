@@ -3,7 +3,8 @@
 // from them.
 #include "protocol/xboard.h"
 
-#include <cerrno>
+#include <poll.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -16,11 +17,14 @@
 #include "board/notation.h"
 #include "eval/nnue_net.h"
 #include "movegen/movelist.h"
+#include "protocol/debug.h"
 #include "protocol/frontend.h"
 #include "protocol/input.h"
-#include "protocol/reports.h"
-#include "protocol/uci.h"
-#include "search/strength.h"
+#include "protocol/movetext.h"
+#include "protocol/options.h"
+#include "protocol/output.h"
+#include "protocol/search_thread.h"
+#include "protocol/words.h"
 #include "search/syzygy.h"
 #include "search/think.h"
 #include "search/threads.h"
@@ -55,7 +59,6 @@ constexpr Feature features[XBOARD_FEATURE_COUNT] = {
 };
 constexpr int FEATURE_DEBUG = 16;
 
-constexpr int MAX_TABLE_MB = 8192;
 // Clock values stay far inside int32 whatever the GUI sends (about 11 days).
 constexpr int64_t MAX_CLOCK_MS = 1000000000;
 
@@ -65,30 +68,6 @@ int64_t ClampMs(int64_t v) {
   if (v > MAX_CLOCK_MS) return MAX_CLOCK_MS;
   if (v < -MAX_CLOCK_MS) return -MAX_CLOCK_MS;
   return v;
-}
-
-// Words separated by runs of blanks, cut in place.
-struct WordScanner {
-  char* p;
-  char* Next() {
-    while (*p == ' ') ++p;
-    if (*p == '\0') return nullptr;
-    char* word = p;
-    while (*p != '\0' && *p != ' ') ++p;
-    if (*p != '\0') *p++ = '\0';
-    return word;
-  }
-};
-
-// Whole-word decimal integer; false for anything else or a value outside [lo, hi].
-bool ReadInteger(const char* text, long long lo, long long hi, long long* out) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
 }
 
 // Whole-word decimal number of seconds (fractions allowed), as milliseconds.
@@ -109,32 +88,24 @@ bool ReadBaseMs(const char* text, int64_t* out) {
   if (len == 0 || len >= sizeof buffer) return false;
   std::memcpy(buffer, text, len + 1);
   char* colon = std::strchr(buffer, ':');
-  long long minutes = 0;
-  long long seconds = 0;
+  int32_t minutes = 0;
+  int32_t seconds = 0;
   if (colon != nullptr) {
     *colon = '\0';
-    if (!ReadInteger(colon + 1, 0, 59, &seconds)) return false;
+    if (!WholeNumber(colon + 1, 0, 59, &seconds)) return false;
   }
-  if (!ReadInteger(buffer, 0, MAX_CLOCK_MS / 60000, &minutes)) return false;
-  *out = ClampMs(minutes * 60000 + seconds * 1000);
+  if (!WholeNumber(buffer, 0, MAX_CLOCK_MS / 60000, &minutes)) return false;
+  *out = ClampMs(int64_t{minutes} * 60000 + int64_t{seconds} * 1000);
   return true;
 }
 
-// The legal move of pos that text names, or 0. Generates into the game's own entry area,
-// so it is safe while a search runs.
-Move FindLegalMove(XBoardGame* game, Position* pos, Move wanted) {
-  if (wanted == NO_MOVE) return 0;
+// The legal move of pos that wanted is, or NO_MOVE. Generates into the game's own entry
+// area, so it is safe while a search runs.
+Move GameLegalMove(XBoardGame* game, Position* pos, Move wanted) {
   MoveList list;
   InitMoveList(&list, game->entries, pos);
   GenerateLegalMoves(&list);
-  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-    if (e->move == wanted) return e->move;
-  }
-  // Text carries no en-passant marker of its own; match the generated move without it.
-  for (const MoveEntry* e = list.begin; e != list.end; ++e) {
-    if (!IsCastlingMove(e->move) && (e->move & ~EP_FLAG) == (wanted & ~EP_FLAG)) return e->move;
-  }
-  return 0;
+  return FindLegalMove(&list, wanted);
 }
 
 int CountLegalMoves(XBoardGame* game, Position* pos, Move* first) {
@@ -179,7 +150,7 @@ void StartClock(XBoardGame* game, int colour) {
   game->clock_start = ClockMs();
 }
 
-bool HasClock(const XBoardGame* game) {
+bool HasTimeControl(const XBoardGame* game) {
   for (int c = 0; c < 2; ++c) {
     if (game->control[c].base > 0 || game->control[c].increment > 0) return true;
   }
@@ -215,10 +186,10 @@ void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   limits.infinite = 0;
   limits.wtime = limits.btime = limits.winc = limits.binc = limits.movestogo = 0;
   limits.depth = game->sd_depth;
-  limits.timed = game->st_time > 0 || HasClock(game) ? 1 : 0;
+  limits.timed = game->st_time > 0 || HasTimeControl(game) ? 1 : 0;
   if (game->st_time > 0) {
     limits.movetime = game->st_time;
-  } else if (HasClock(game)) {
+  } else if (HasTimeControl(game)) {
     // A clock at or below zero still gets the smallest budget, never an untimed search.
     limits.wtime = game->clock[WHITE].time_left > 0 ? game->clock[WHITE].time_left : 1;
     limits.btime = game->clock[BLACK].time_left > 0 ? game->clock[BLACK].time_left : 1;
@@ -228,31 +199,108 @@ void FillSearchLimits(FrontEnd* engine, XBoardGame* game, int side) {
   }
 }
 
-// Runs one search of engine->pos from a zeroed search state; returns Think's result.
+void ReadLineOrQuit(FrontEnd* engine) {
+  if (ReadInputLine(engine->input_line, sizeof engine->input_line) == 0) QuitEngine(engine);
+}
+
+// A command that ends the running search: its end is awaited before the next line is read.
+void StopSearch(FrontEnd* engine, XBoardGame* game) {
+  if (!game->searching) return;
+  RequestStop(&engine->search_signals);
+  engine->await_search = 1;
+}
+
+// The search thread's job.
+void SearchJob(FrontEnd* engine) { engine->answer.result = Think(engine); }
+
+// Reads and handles the GUI's lines while the search runs, until it has ended, a line has
+// stopped it, or quit.
+void ServeWhileSearching(FrontEnd* engine) {
+  while (!engine->await_search && !engine->quit_requested) {
+    pollfd fds[2] = {{0, POLLIN, 0}, {SearchDoneDescriptor(), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;  // a signal
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents == 0) continue;
+    ReadLineOrQuit(engine);
+    OutputLock lock;
+    HandleXBoardLine(engine);
+  }
+}
+
+// The search's answer, played when it is still wanted: the game thinks, and is where the
+// search began; then the engine ponders on the reply when it may.
+void PlayAnswer(FrontEnd* engine, XBoardGame* game, Move best, Move ponder) {
+  if (game->mode != XBOARD_MODE_THINK || game->ponder_miss || game->force) return;
+  Position* pos = &game->position;
+  // The game may have moved on while the search ran; its result is then for another position.
+  if (engine->pos.poskey != pos->poskey || engine->pos.side_to_move != pos->side_to_move) return;
+  Move move = GameLegalMove(game, pos, best);
+  if (move == NO_MOVE && CountLegalMoves(game, pos, &move) == 0) return;
+  if (!RoomForGameMove(pos)) return;
+  char text[8];
+  MoveToText(text, move, pos, game->notation);
+  std::printf("move %s\n", text);
+  ClockStep(game, pos->side_to_move);
+  SetMove(pos, move);
+  game->mode = XBOARD_MODE_WAIT;
+  if (game->hard && ponder != 0 && move == best) {
+    MoveToText(game->hint, ponder, pos, game->notation);
+    game->expected_move = ponder;
+    game->mode = XBOARD_MODE_PONDER;
+  }
+}
+
+// Runs one search of engine->pos from a zeroed search state on the search thread, serving
+// the GUI meanwhile; then plays its move when it is still wanted. Returns Think's result.
 int RunSearch(FrontEnd* engine, XBoardGame* game, bool ponder, bool infinite) {
   ResetSearchState(engine);
   FillSearchLimits(engine, game, engine->pos.side_to_move);
   engine->limits.infinite = infinite ? 1 : 0;
+  engine->fen_version = game->notation;
   game->ponder_miss = 0;
   engine->pondering = ponder ? 1 : 0;
   engine->stopped = 0;
-  engine->searching = 1;
   game->searching = 1;
-  const int result = Think(engine);
+  if (CountLegalMoves(game, &engine->pos, nullptr) == 0) {
+    // Think answers at once that there is nothing to search; no line is read meanwhile.
+    engine->answer.result = Think(engine);
+    engine->answer.given = 0;
+  } else {
+    StartSearch(engine, SearchJob);
+    ServeWhileSearching(engine);
+    if (engine->quit_requested) QuitEngine(engine);
+    AwaitSearch(engine);
+  }
   game->searching = 0;
+  if (engine->answer.given) PlayAnswer(engine, game, engine->answer.best, engine->answer.ponder);
   ResetSearchState(engine);
-  return result;
+  return engine->answer.result;
 }
 
-[[noreturn]] void Quit(FrontEnd* engine) {
-  // Helpers still searching stop and end before their table goes.
-  SetSearchThreads(engine, 1);
-  FreeTables(engine);
-  std::exit(0);
-}
-
-void ReadLineOrQuit(FrontEnd* engine) {
-  if (!ReadInputLine(engine->input_line, sizeof engine->input_line)) Quit(engine);
+void AnnounceOption(const OptionSpec& o) {
+  std::printf("feature option=\"%s ", o.xboard_name);
+  switch (o.type) {
+    case OptionType::BUTTON:
+      std::printf("-button");
+      break;
+    case OptionType::CHECK:
+      // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
+      std::printf("-check %d", o.default_value);
+      break;
+    case OptionType::SPIN:
+      std::printf("-spin %d %d %d", o.default_value, o.min, o.max);
+      break;
+    case OptionType::COMBO:
+      std::printf("-combo");
+      for (const char* const* c = o.choices; *c != nullptr; ++c)
+        std::printf("%s %s%s", c == o.choices ? "" : " ///", c == o.choices ? "*" : "", *c);
+      break;
+    case OptionType::STRING:
+      std::printf("%s %s", o.flags & OPTION_FILE ? "-file" : o.flags & OPTION_PATH ? "-path" : "-string",
+                  DefaultText(o));
+      break;
+  }
+  std::printf("\"\n");
 }
 
 void AnnounceFeatures(XBoardGame* game) {
@@ -261,23 +309,8 @@ void AnnounceFeatures(XBoardGame* game) {
     std::printf("feature %s=%s\n", features[i].name, features[i].value);
     game->features_sent[i] = 1;
   }
-  std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Transposition_Table_MB", DEFAULT_HASH_MB);
-  std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Eval_Cache_MB", DEFAULT_EVAL_CACHE_MB);
-  std::printf("feature option=\"%s -spin %d 1 8192\"\n", "Pawn_Info_Cache_MB", DEFAULT_PAWN_CACHE_MB);
-  // The protocol writes a check box default as 0 or 1; GUIs refuse "false".
-  std::printf("feature option=\"%s -check 0\"\n", "Debug");
-  std::printf("feature option=\"%s -check 0\"\n", "Reference_Mode");
-  // The UCI names, so that a person finds the same options under both protocols.
-  std::printf("feature option=\"%s -check 0\"\n", "UCI_LimitStrength");
-  std::printf("feature option=\"%s -spin %d %d %d\"\n", "UCI_Elo", STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN,
-              STRENGTH_ELO_MAX);
-  std::printf("feature option=\"%s -file %s\"\n", "EvalFile", EmbeddedNetworkName());
-  std::printf("feature option=\"%s -path <empty>\"\n", "SyzygyPath");
-  std::printf("feature option=\"%s -spin %d 1 %d\"\n", "SyzygyProbeDepth", SYZYGY_PROBE_DEPTH_DEFAULT,
-              SYZYGY_PROBE_DEPTH_MAX);
-  std::printf("feature option=\"%s -check 1\"\n", "Syzygy50MoveRule");
-  std::printf("feature option=\"%s -spin %d 0 %d\"\n", "SyzygyProbeLimit", SYZYGY_PROBE_LIMIT_DEFAULT,
-              SYZYGY_PROBE_LIMIT_MAX);
+  for (const OptionSpec* o = OptionsBegin(); o != OptionsEnd(); ++o)
+    if (o->flags & OPTION_XBOARD) AnnounceOption(*o);
   std::printf("feature done=1\n");
 }
 
@@ -288,7 +321,7 @@ void UnknownCommand(const char* command) { std::printf("Error (unknown command):
 // pending ponder move may not be legal any more. Analysis restarts; any other search ends
 // without a move and the engine waits for the GUI.
 void PositionChanged(FrontEnd* engine, XBoardGame* game) {
-  engine->stopped = 1;
+  StopSearch(engine, game);
   game->expected_move = 0;
   if (game->mode != XBOARD_MODE_ANALYZE) game->mode = XBOARD_MODE_WAIT;
 }
@@ -303,8 +336,8 @@ bool Undo(FrontEnd* engine, XBoardGame* game) {
 void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   if (word == nullptr) return;
   Position* pos = &game->position;
-  const Move move = FindLegalMove(game, pos, TextToMove(word, pos));
-  if (move == 0) {
+  const Move move = GameLegalMove(game, pos, TextToMove(word, pos));
+  if (move == NO_MOVE) {
     std::printf("Illegal move: %s\n", word);
     return;
   }
@@ -315,9 +348,9 @@ void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   }
   ClockStep(game, pos->side_to_move);
   if (game->searching && game->mode == XBOARD_MODE_PONDER && move == game->expected_move) {
-    PonderHit(engine);
+    RequestPonderHit(&engine->search_signals, ClockMs());
   } else {
-    engine->stopped = 1;
+    StopSearch(engine, game);
     if (game->mode == XBOARD_MODE_PONDER) game->ponder_miss = 1;
   }
   game->expected_move = 0;
@@ -326,7 +359,7 @@ void CommandUsermove(FrontEnd* engine, XBoardGame* game, const char* word) {
   // Analysis goes on through a drawn position: the GUI still shows it and may take moves back.
   if (ClaimDraw(game) && game->mode != XBOARD_MODE_ANALYZE) {
     game->mode = XBOARD_MODE_WAIT;
-    engine->stopped = 1;
+    StopSearch(engine, game);
   }
 }
 
@@ -334,7 +367,7 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   SetStartPosition(&game->position);
   game->expected_move = 0;
   game->mode = XBOARD_MODE_WAIT;
-  engine->stopped = 1;
+  StopSearch(engine, game);
   StopClocks(game);
   game->force = 0;
   if (!game->searching) {
@@ -354,17 +387,17 @@ void CommandNew(FrontEnd* engine, XBoardGame* game) {
   game->sd_depth = 0;
   game->hint[0] = '\0';
   game->fischerandom = 0;
-  engine->fen_version = FEN_STANDARD;
+  game->notation = FEN_STANDARD;
 }
 
-void CommandLevel(XBoardGame* game, WordScanner* words) {
-  long long mps = 0;
+void CommandLevel(XBoardGame* game, Words* words) {
+  int32_t mps = 0;
   int64_t base = 0;
   int64_t increment = 0;
   const char* a = words->Next();
   const char* b = a ? words->Next() : nullptr;
   const char* c = b ? words->Next() : nullptr;
-  if (c == nullptr || !ReadInteger(a, 0, 1000000, &mps) || !ReadBaseMs(b, &base) ||
+  if (c == nullptr || !WholeNumber(a, 0, 1000000, &mps) || !ReadBaseMs(b, &base) ||
       !ReadSecondsMs(c, &increment)) {
     return;
   }
@@ -378,8 +411,8 @@ void CommandLevel(XBoardGame* game, WordScanner* words) {
   }
 }
 
-void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
-  engine->stopped = 1;
+void CommandSetboard(FrontEnd* engine, XBoardGame* game, Words* words) {
+  StopSearch(engine, game);
   char fen[FEN_BUFFER_SIZE];
   size_t used = 0;
   bool fits = true;
@@ -396,86 +429,74 @@ void CommandSetboard(FrontEnd* engine, XBoardGame* game, WordScanner* words) {
     fen[used++] = ' ';
   }
   fen[used] = '\0';
-  int scratch_version = engine->fen_version;
-  if (!fits || !ParseFen(&game->position, fen, &scratch_version)) {
+  int scratch_version = game->notation;
+  FenError error = FEN_OK;
+  if (!fits || !ParseFen(&game->position, fen, &scratch_version, &error)) {
     std::printf("tellusererror Illegal position\n");
+    if (engine->debug_mode) {
+      if (!fits) {
+        std::printf("# setboard refused: longer than %d characters\n", FEN_BUFFER_SIZE - 2);
+      } else {
+        std::printf("# setboard refused: %s\n", FenErrorText(error));
+      }
+    }
     return;
   }
   PositionChanged(engine, game);
   // Move output follows the variant, whatever castling letters the GUI's FEN used.
-  engine->fen_version = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
+  game->notation = game->fischerandom ? FEN_ARENA : FEN_STANDARD;
 }
 
-// SyzygyPath and egtpath syzygy: the report goes out as comments, which a GUI keeps in its
-// log without interrupting the user (it sends the path at every start).
-void SetSyzygyPath(FrontEnd* engine, const char* path) {
-  std::string report;
-  ApplySyzygyPath(engine, path, &report);
-  PrintReportLines("# SyzygyPath: ", report);
-}
-
+// option NAME=VALUE: numbers are whole words; a check box is on for any integer but 0.
 void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
-  if (argument == nullptr || game->searching) return;
+  // Options exist once announced.
+  if (game->searching || !game->features_sent[FEATURE_DEBUG]) return;
   char* equals = std::strchr(argument, '=');
   if (equals == nullptr) return;
   *equals = '\0';
-  const char* name = argument;
-  const char* value = equals + 1;
-  long long mb = 0;
-  if (std::strcmp(name, "Transposition_Table_MB") == 0) {
-    if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) TTableAllocate(&engine->ttable, static_cast<int>(mb));
-  } else if (std::strcmp(name, "Eval_Cache_MB") == 0) {
-    if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) EvalCacheAllocate(&engine->eval_cache, static_cast<int>(mb));
-  } else if (std::strcmp(name, "Pawn_Info_Cache_MB") == 0) {
-    if (ReadInteger(value, 1, MAX_TABLE_MB, &mb)) PawnCacheAllocate(&engine->pawn_cache, static_cast<int>(mb));
-  } else if (std::strcmp(name, "Reference_Mode") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
-      engine->strength.reference_mode = v != 0 ? 1 : 0;
-      SelectStrengthEngine(engine);
-    }
-  } else if (std::strcmp(name, "UCI_LimitStrength") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) {
-      engine->strength.limit = v != 0 ? 1 : 0;
-      SelectStrengthEngine(engine);
-    }
-  } else if (std::strcmp(name, "UCI_Elo") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, &v)) engine->strength.elo = static_cast<int32_t>(v);
-  } else if (std::strcmp(name, "EvalFile") == 0) {
-    std::string path = value;
-    while (!path.empty() && (path.back() == ' ' || path.back() == '\r')) path.pop_back();
-    std::string message;
-    if (SetEvalFile(engine, path, &message))
-      std::printf("# EvalFile: %s\n", message.c_str());
-    else
-      std::printf("tellusererror EvalFile: %s\n", message.c_str());
-  } else if (std::strcmp(name, "SyzygyPath") == 0) {
-    SetSyzygyPath(engine, value);
-  } else if (std::strcmp(name, "SyzygyProbeDepth") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, 1, SYZYGY_PROBE_DEPTH_MAX, &v)) ApplySyzygyProbeDepth(engine, static_cast<int>(v));
-  } else if (std::strcmp(name, "SyzygyProbeLimit") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, 0, SYZYGY_PROBE_LIMIT_MAX, &v)) ApplySyzygyProbeLimit(engine, static_cast<int>(v));
-  } else if (std::strcmp(name, "Syzygy50MoveRule") == 0) {
-    long long v = 0;
-    if (ReadInteger(value, -2147483648LL, 2147483647LL, &v)) ApplySyzygy50MoveRule(engine, v != 0);
-  } else if (std::strcmp(name, "Debug") == 0) {
-    if (!game->features_sent[FEATURE_DEBUG]) return;
-    long long v = 0;
-    engine->debug_mode = (ReadInteger(value, -2147483648LL, 2147483647LL, &v) && v != 0) ? 1 : 0;
-    if (engine->debug_mode) std::printf("# Debug output enabled\n");
+  const OptionSpec* option = FindXBoardOption(argument);
+  if (option == nullptr || option->apply == nullptr) return;
+  char* value = equals + 1;
+  // Every value but a text is one word; a text (a file name) may hold blanks.
+  if (option->type != OptionType::STRING) {
+    char* blank = std::strchr(value, ' ');
+    if (blank != nullptr) *blank = '\0';
+  } else {
+    TrimmedText(value);
   }
+  OptionReport report;
+  OptionValue v{0, value, &report};
+  switch (option->type) {
+    case OptionType::CHECK: {
+      int32_t n = 0;
+      if (WholeNumber(value, INT32_MIN, INT32_MAX, &n)) {
+        v.number = n != 0 ? 1 : 0;
+      } else if (!(option->flags & OPTION_XBOARD_UNREAD_IS_OFF)) {
+        return;
+      }
+      break;
+    }
+    case OptionType::SPIN:
+      if (!WholeNumber(value, option->min, option->max, &v.number)) return;
+      break;
+    case OptionType::BUTTON: case OptionType::COMBO: case OptionType::STRING:
+      break;
+  }
+  option->apply(engine, v);
+  if (!report.given) return;
+  // A report of several lines (the tables a path holds, then every file skipped) goes out
+  // line by line.
+  const std::string prefix = std::string(report.ok ? "# " : "tellusererror ") + option->xboard_name + ": ";
+  PrintReportLines(prefix.c_str(), report.text);
 }
 
 void CommandMemory(FrontEnd* engine, XBoardGame* game, const char* argument) {
-  long long mb = 0;
-  if (game->searching || !ReadInteger(argument, 1, MAX_TABLE_MB, &mb)) return;
-  TTableAllocate(&engine->ttable, mb <= 4 ? 1 : static_cast<int>(mb - 4));
-  EvalCacheAllocate(&engine->eval_cache, DEFAULT_EVAL_CACHE_MB);
-  PawnCacheAllocate(&engine->pawn_cache, DEFAULT_PAWN_CACHE_MB);
+  int32_t mb = 0;
+  if (game->searching || !WholeNumber(argument, 1, 8192, &mb)) return;
+  FitTablesToMemory(engine, mb);
+  if (engine->debug_mode)
+    std::printf("# memory %d: Transposition_Table_MB %d, Eval_Cache_MB %d, Pawn_Info_Cache_MB %d\n", mb,
+                engine->ttable.size_mb, engine->eval_cache.size_mb, engine->pawn_cache.size_mb);
 }
 
 void CommandRejected(const char* name) {
@@ -495,7 +516,7 @@ bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 void HandleXBoardLine(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
-  WordScanner words{engine->input_line};
+  Words words{engine->input_line};
   const char* command = words.Next();
   if (command == nullptr || game == nullptr) return;
 
@@ -510,17 +531,16 @@ void HandleXBoardLine(FrontEnd* engine) {
     StartClock(game, game->position.side_to_move);
     game->force = 0;
     game->mode = XBOARD_MODE_THINK;
-    engine->limits.infinite = 0;
   } else if (Is(command, "usermove")) {
     CommandUsermove(engine, game, words.Next());
   } else if (Is(command, "?")) {
     // Move now; while pondering or analysing there is no move to make.
-    if (game->mode == XBOARD_MODE_THINK) engine->stopped = 1;
+    if (game->mode == XBOARD_MODE_THINK) StopSearch(engine, game);
   } else if (Is(command, "quit")) {
-    Quit(engine);
+    engine->quit_requested = 1;
   } else if (Is(command, "ping")) {
-    long long n = 0;
-    if (!ReadInteger(words.Next(), -2147483648LL, 2147483647LL, &n)) return;
+    int32_t n = 0;
+    if (!WholeNumber(words.Next(), INT32_MIN, INT32_MAX, &n)) return;
     if (game->searching && (game->mode == XBOARD_MODE_PONDER || game->mode == XBOARD_MODE_ANALYZE)) {
       std::printf("pong %d\n", static_cast<int>(n));
     } else {
@@ -535,26 +555,21 @@ void HandleXBoardLine(FrontEnd* engine) {
     if (name == nullptr) return;
     if (Is(name, "fischerandom")) {
       game->fischerandom = 1;
-      engine->fen_version = FEN_ARENA;
+      game->notation = FEN_ARENA;
     } else if (Is(name, "normal")) {
       game->fischerandom = 0;
-      engine->fen_version = FEN_STANDARD;
+      game->notation = FEN_STANDARD;
     }
   } else if (Is(command, "result") || Is(command, "exit")) {
     game->mode = XBOARD_MODE_WAIT;
-    engine->stopped = 1;
+    StopSearch(engine, game);
   } else if (Is(command, "option")) {
-    char* argument = words.Next();
-    // A file name may hold blanks: EvalFile's and SyzygyPath's value is the rest of the line.
-    if (argument != nullptr && (std::strncmp(argument, "EvalFile=", 9) == 0 || std::strncmp(argument, "SyzygyPath=", 11) == 0) &&
-        *words.p != '\0')
-      words.p[-1] = ' ';
-    CommandOption(engine, game, argument);
+    CommandOption(engine, game, words.Rest());
   } else if (Is(command, "new")) {
     CommandNew(engine, game);
   } else if (Is(command, "force")) {
     game->mode = XBOARD_MODE_WAIT;
-    engine->stopped = 1;
+    StopSearch(engine, game);
     StopClocks(game);
     game->force = 1;
   } else if (Is(command, "playother")) {
@@ -572,14 +587,14 @@ void HandleXBoardLine(FrontEnd* engine) {
     int64_t ms = 0;
     if (ReadSecondsMs(words.Next(), &ms)) game->st_time = static_cast<int32_t>(ms);
   } else if (Is(command, "sd")) {
-    long long depth = 0;
-    if (ReadInteger(words.Next(), -2147483648LL, 2147483647LL, &depth) && depth > 0) {
+    int32_t depth = 0;
+    if (WholeNumber(words.Next(), INT32_MIN, INT32_MAX, &depth) && depth > 0) {
       game->sd_depth = depth > 1000 ? 1000 : static_cast<int32_t>(depth);
     }
   } else if (Is(command, "nps")) {
-    long long n = 0;
-    if (ReadInteger(words.Next(), 0, 2147483647LL, &n)) {
-      const long long nodes = n * (game->st_time / 1000);
+    int32_t n = 0;
+    if (WholeNumber(words.Next(), 0, INT32_MAX, &n)) {
+      const long long nodes = static_cast<long long>(n) * (game->st_time / 1000);
       game->nps_nodes = nodes > 2147483647LL ? 2147483647 : static_cast<int32_t>(nodes);
     }
   } else if (Is(command, "setboard")) {
@@ -598,7 +613,7 @@ void HandleXBoardLine(FrontEnd* engine) {
     game->hard = 0;
     // Pondering off means now, not after the running ponder search.
     if (game->mode == XBOARD_MODE_PONDER) {
-      engine->stopped = 1;
+      StopSearch(engine, game);
       game->expected_move = 0;
       game->mode = XBOARD_MODE_WAIT;
     }
@@ -611,22 +626,25 @@ void HandleXBoardLine(FrontEnd* engine) {
       NotLegalNow(command);
       return;
     }
-    if (game->mode == XBOARD_MODE_PONDER) engine->stopped = 1;
+    if (game->mode == XBOARD_MODE_PONDER) StopSearch(engine, game);
     game->expected_move = 0;
     game->mode = XBOARD_MODE_ANALYZE;
   } else if (Is(command, "memory")) {
     CommandMemory(engine, game, words.Next());
   } else if (Is(command, "cores")) {
     // As memory: not during a search, whose threads stay as they are.
-    long long n = 0;
-    if (!game->searching && ReadInteger(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, static_cast<int>(n));
+    int32_t n = 0;
+    if (!game->searching && WholeNumber(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, n);
   } else if (Is(command, "egtpath")) {
-    // egtpath TYPE PATH, the path being the rest of the line; only Syzygy tables are read.
+    // egtpath TYPE PATH, the path being the rest of the line: SyzygyPath for Syzygy tables.
     const char* type = words.Next();
-    if (type != nullptr && Is(type, "syzygy") && !game->searching) SetSyzygyPath(engine, words.p);
+    if (type != nullptr && Is(type, "syzygy")) {
+      std::string line = std::string("SyzygyPath=") + words.Rest();
+      CommandOption(engine, game, line.data());
+    }
   } else if (Is(command, "rejected")) {
     CommandRejected(words.Next());
-  } else if (!HandleDebugCommand(engine, command)) {
+  } else if (!HandleDebugCommand(engine, command, "#")) {
     UnknownCommand(command);
   }
 }
@@ -638,17 +656,21 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
   XBoardGame* game = &game_record;
   if (xboard_ignore_interrupt) std::signal(SIGINT, SIG_IGN);
   ResetEngine(engine, PROTOCOL_XBOARD);
+  engine->host = XBoardHost();
   AllocateTables(engine);
   std::memset(game, 0, sizeof *game);
   // Commands before the first "new" or "setboard" must not meet an empty board.
   SetStartPosition(&game->position);
   engine->xboard_game = game;
+  engine->game_position = &game->position;
+  game->notation = FEN_STANDARD;
 
   if (!have_first_line) ReadLineOrQuit(engine);
   HandleXBoardLine(engine);
+  if (engine->quit_requested) QuitEngine(engine);
   if (game->protover != 2) {
     std::printf("Error (Zarn requires xboard version 2)\n");
-    Quit(engine);
+    QuitEngine(engine);
   }
 
   for (;;) {
@@ -667,7 +689,7 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
       case XBOARD_MODE_PONDER: {
         const Move expected = game->expected_move;
         if (!game->hard || HistoryRoom(&game->position) <= MAX_PLY + 1 ||
-            FindLegalMove(game, &game->position, expected) == 0) {
+            GameLegalMove(game, &game->position, expected) == NO_MOVE) {
           game->expected_move = 0;
           game->mode = XBOARD_MODE_WAIT;
           break;
@@ -691,19 +713,28 @@ void XBoardLoop(FrontEnd* engine, int have_first_line) {
         HandleXBoardLine(engine);
         break;
     }
+    if (engine->quit_requested) QuitEngine(engine);
   }
+}
+
+int XBoardScore(int32_t score) {
+  if (!IsMateScore(score)) return score;
+  // The protocol's form of a mate in N moves, which GUIs show as #N: 100000 + N, and
+  // -100000 - N for being mated.
+  const int plies = score > 0 ? MATE - score : MATE + score;
+  return score > 0 ? 100000 + (plies + 1) / 2 : -100000 - plies / 2;
 }
 
 void XBoardReportIteration(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   const PvLine& line = engine->pv_lines[0];
   // A root the tables rank shows their score (a win not yet a mate: 28000 .. 29800).
-  const int32_t score = ShownScore(engine, &line);
-  std::printf("%3d %6d %10d %10lld ", line.depth, score, engine->limits.elapsed / 10,
+  std::printf("%3d %6d %10d %10lld ", line.depth, XBoardScore(ShownScore(engine, &line)), engine->limits.elapsed / 10,
               static_cast<long long>(SearchedNodes(engine)));
-  const int magnitude = score < 0 ? -score : score;
+  const int magnitude = line.score < 0 ? -line.score : line.score;
+  // A mate line holds as many moves as plies to the mate.
   int limit = MAX_PLY;
-  if (magnitude > MATE - 65) limit = MATE - magnitude;
+  if (IsMateScore(line.score)) limit = MATE - magnitude;
   for (int i = 0; i < limit && i < MAX_PLY && line.moves[i] != 0; ++i) {
     PrintMove(stdout, line.moves[i], &engine->pos, engine->fen_version);
     std::putchar(' ');
@@ -714,72 +745,33 @@ void XBoardReportIteration(FrontEnd* engine) {
   }
 }
 
-void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder) {
-  XBoardGame* game = Game(engine);
-  if (game == nullptr || game->mode != XBOARD_MODE_THINK || game->ponder_miss || game->force) return;
-  Position* pos = &game->position;
-  // The game may have moved on while the search ran; its result is then for another position.
-  if (engine->pos.poskey != pos->poskey || engine->pos.side_to_move != pos->side_to_move) return;
-  Move move = FindLegalMove(game, pos, best);
-  if (move == 0 && CountLegalMoves(game, pos, &move) == 0) return;
-  if (!RoomForGameMove(pos)) return;
-  char text[8];
-  MoveToText(text, move, pos, engine->fen_version);
-  std::printf("move %s\n", text);
-  ClockStep(game, pos->side_to_move);
-  SetMove(pos, move);
-  game->mode = XBOARD_MODE_WAIT;
-  if (game->hard && ponder != 0 && move == best) {
-    MoveToText(game->hint, ponder, pos, engine->fen_version);
-    game->expected_move = ponder;
-    game->mode = XBOARD_MODE_PONDER;
-  }
-}
-
-void XBoardReportStatistics(FrontEnd* engine) {
-  const SearchStats& s = engine->state.stats;
-  auto pct = [](int64_t count, int64_t base) {
-    return base != 0 ? static_cast<double>(count) * 100.0 / static_cast<double>(base) : 0.0;
-  };
-  auto ll = [](int64_t v) { return static_cast<long long>(v); };
-  const int64_t n = s.nodes;
-  std::printf("# Transposition Table: [Hits %lld (%.2f%%) | Moves %lld (%.2f%%) | IID calls: %lld (%.2f%%)]\n",
-              ll(s.tt_hits), pct(s.tt_hits, n), ll(s.tt_moves), pct(s.tt_moves, n), ll(s.iid_calls),
-              pct(s.iid_calls, n));
-  std::printf("# Evaluation:          [Calls %lld | Cache hits %lld (%.2f%%)]\n", ll(s.eval_calls),
-              ll(s.eval_cache_hits), pct(s.eval_cache_hits, s.eval_calls));
-  std::printf("# Pawn evaluation:     [Calls %lld | Cache hits %lld (%.2f%%)]\n", ll(s.pawn_eval_calls),
-              ll(s.pawn_cache_hits), pct(s.pawn_cache_hits, s.pawn_eval_calls));
-  std::printf("# Null move:           [Tries %lld | Cutoffs %lld (%.2f%%)]\n", ll(s.null_tries),
-              ll(s.null_cutoffs), pct(s.null_cutoffs, s.null_tries));
-  std::printf("# Reductions:          [LMR %lld (%.2f%%) | Futility %lld (%.2f%%) | Razoring %lld (%.2f%%)]\n",
-              ll(s.lmr_reductions), pct(s.lmr_reductions, n), ll(s.futility_prunes), pct(s.futility_prunes, n),
-              ll(s.razor_prunes), pct(s.razor_prunes, n));
-  std::printf("# Fail High:           [PV %lld (%.2f%%) | LMR %lld (%.2f%%)]\n", ll(s.pv_fail_highs),
-              pct(s.pv_fail_highs, s.pv_zw_searches), ll(s.lmr_fail_highs), pct(s.lmr_fail_highs, s.lmr_reductions));
-  std::printf("# Quiescence Nodes:    [%lld (%.2f%%)]\n", ll(s.qnodes), pct(s.qnodes, n));
-}
 
 namespace {
 
+// The reports run on the search thread, under the output lock; they read and write the game
+// record only where the front end's commands do so under the lock too (the mode, the hint).
 class XBoardSearchHost final : public SearchHost {
  public:
-  void ReportIteration(Engine& engine) override { XBoardReportIteration(static_cast<FrontEnd*>(&engine)); }
-  void ReportStatistics(Engine& engine) override { XBoardReportStatistics(static_cast<FrontEnd*>(&engine)); }
+  void ReportIteration(Engine& engine) override {
+    FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
+    OutputLock lock;
+    if (!front_end->answer.silenced) XBoardReportIteration(front_end);
+  }
+  void ReportStatistics(Engine& engine) override {
+    OutputLock lock;
+    if (!static_cast<FrontEnd*>(&engine)->answer.silenced) PrintStatistics(engine, "#");
+  }
+  // The move is played by the front end's loop once the search is over.
   void ReportBestMove(Engine& engine, Move best, Move ponder) override {
-    XBoardReportBestMove(static_cast<FrontEnd*>(&engine), best, ponder);
-  }
-  void ReportTimeAllocation(Engine& engine) override { PrintTimeAllocation(engine, "#"); }
-  void PollInput(Engine& engine) override {
-    if (!InputWaiting()) return;
     FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-    ReadLineOrQuit(front_end);
-    HandleXBoardLine(front_end);
+    OutputLock lock;
+    front_end->answer.given = 1;
+    front_end->answer.best = best;
+    front_end->answer.ponder = ponder;
   }
-  void WaitForCommand(Engine& engine) override {
-    FrontEnd* front_end = static_cast<FrontEnd*>(&engine);
-    ReadLineOrQuit(front_end);
-    HandleXBoardLine(front_end);
+  void ReportTimeAllocation(Engine& engine) override {
+    OutputLock lock;
+    if (!static_cast<FrontEnd*>(&engine)->answer.silenced) PrintTimeAllocation(engine, "#");
   }
 };
 

@@ -53,6 +53,8 @@ struct XBoardGame {
   uint8_t searching;    // a search of this front end is running
   uint8_t ping_pending;  // a ping waits for its pong: "ping 0" is a ping too
   uint8_t fischerandom;
+  // The castling notation of the game's moves (FEN_STANDARD or FEN_ARENA); a search copies it.
+  int32_t notation;
   // Moves checked by commands that arrive during a search: never the search's own area.
   MoveEntry entries[MAX_MOVES];
 };
@@ -63,15 +65,16 @@ extern bool xboard_ignore_interrupt;
 // Runs the front end until quit or end of input. With have_first_line set, input_line
 // already holds the GUI's first line (the entry read it to drop an "xboard" line).
 [[noreturn]] void XBoardLoop(FrontEnd* engine, int have_first_line = 0);
-// Handles engine->input_line; also called (by the host's input poll) for lines that arrive
-// during a search.
+// Handles engine->input_line, on the front end's thread, also while the search thread runs
+// (game->searching): then a command that ends the search signals it and sets await_search.
 void HandleXBoardLine(FrontEnd* engine);
 // The game as the XBoard GUI sees it; printposition and legalmoves show it when set.
 Position* XBoardGamePosition(XBoardGame* game);
 
+// A search score as the thinking output writes it: centipawns, or 100000 + N for a mate in N
+// moves and -100000 - N for being mated in N.
+int XBoardScore(int32_t score);
 void XBoardReportIteration(FrontEnd* engine);
-void XBoardReportBestMove(FrontEnd* engine, Move best, Move ponder);
-void XBoardReportStatistics(FrontEnd* engine);
-// The search's host under XBoard: the reports above, and input through HandleXBoardLine.
-// Serves only engines that are FrontEnds.
+// The search's host under XBoard: the thinking output, the debug lines, and the answer kept
+// for the front end's loop, which plays it. Serves only engines that are FrontEnds.
 SearchHost* XBoardHost();

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "search/busy.h"
+#include "search/control.h"
 #include "search/node.h"
 #include "search/ordering.h"
 #include "search/params.h"
 #include "search/quiesce.h"
 #include "search/see.h"
 #include "search/syzygy.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 using namespace params;

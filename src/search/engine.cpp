@@ -3,29 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/attacks.h"
 #include "board/position.h"
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
-#include "search/node.h"
-#include "search/threads.h"
 #include "search/ttable.h"
 
 Engine* CreateEngine() {
   static Engine engine;
   return &engine;
-}
-
-void InitProgram() {
-  InitAttackTables();
-  RandomSeedFixed(ZOBRIST_SEED);
-  InitZobristKeys();
-  // What is drawn later (a limited strength's choice among near-best moves) differs from
-  // game to game.
-  RandomSeed();
-  InitLmrTables();
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 
 void ResetSearchState(Engine* engine) {
@@ -54,15 +39,13 @@ void ResetSearchState(Engine* engine) {
   engine->searching = 0;
 }
 
-void SearchHost::WaitForCommand(Engine& engine) { engine.stopped = 1; }
-
 SearchHost* SilentHost() {
   static SearchHost silent;
   return &silent;
 }
 
 void ResetEngine(Engine* engine) {
-  SetSearchThreads(engine, 1);
+  if (engine->pool_hooks != nullptr) engine->pool_hooks->end(engine);
   engine->thread_index = 0;
   FreeTables(engine);
   engine->ttable = TTable{};
@@ -81,6 +64,7 @@ void ResetEngine(Engine* engine) {
   engine->debug_mode = 0;
   engine->clock_persists = 0;
   engine->host = SilentHost();
+  engine->signals = nullptr;
   engine->reference_engine = 0;
   engine->limits = SearchLimits{};
   engine->best_move = engine->ponder_move = NULL_MOVE;
@@ -91,7 +75,7 @@ void ResetEngine(Engine* engine) {
 
 void ClearHistory(Engine* engine) {
   std::memset(&engine->state.history, 0, sizeof engine->state.history);
-  ClearHelperHistories(engine);
+  if (engine->pool_hooks != nullptr) engine->pool_hooks->clear_histories(engine);
 }
 
 void AgeHistory(Engine* engine) {

@@ -2,6 +2,7 @@
 // results. What only a front end needs (its input line, its game record) lives with it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/position.h"
@@ -24,6 +25,19 @@ inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
 class ThreadPool;
 struct BusyTable;
+struct SearchSignals;
+struct Engine;
+
+// What the lower files of the search ask of the thread pool while it has helpers; the pool
+// sets them (threads.h), so that these files need not know it.
+struct PoolHooks {
+  // The threads' part of a check point (control.h).
+  void (*check_point)(Engine* engine, int ply);
+  // A new game: the helpers' histories cleared with the main search's.
+  void (*clear_histories)(Engine* engine);
+  // The engine goes back to one thread.
+  void (*end)(Engine* engine);
+};
 
 struct SearchLimits {
   // Clock part: kept between searches when the engine's clock_persists is set.
@@ -80,9 +94,8 @@ struct Engine {
   uint8_t pondering;
   uint8_t stopped;
   // Set while a search runs, including the wait for stop/ponderhit after an infinite or
-  // ponder search has ended by itself (Think and UciLoop set it; ResetSearchState clears
-  // it). While it is set, commands that would change the position, the tables or the
-  // search are ignored.
+  // ponder search has ended by itself (Think sets it; ResetSearchState clears it). The
+  // search's own: a front end on another thread keeps its own record of a running search.
   uint8_t searching;
   // The clock part of the limits survives ResetSearchState: a front end that keeps its own
   // clocks (XBoard's level and time) sets it.
@@ -90,6 +103,9 @@ struct Engine {
 
   // Never null; SilentHost() when nobody listens.
   SearchHost* host;
+  // How a front end on another thread stops this search or ends its pondering; null when
+  // nobody can (benchmarks, tests, helpers): an infinite search then ends by itself.
+  SearchSignals* signals;
   // The engine that searches: 0 for the engine's own search and evaluation, 1 for the
   // reference engine, the engine as designed (search/reference/, eval/designed.cpp).
   uint8_t reference_engine;
@@ -99,6 +115,8 @@ struct Engine {
   // The helpers of this engine (threads.h), and in each helper's record the pool it belongs
   // to; null for an engine that searches alone, which so skips every step of the others.
   ThreadPool* pool;
+  // The pool's hooks while it has helpers, else null.
+  const PoolHooks* pool_hooks;
   // 0 for the engine of the front end, 1 .. threads - 1 for a helper.
   int32_t thread_index;
   // The moves the threads are searching (busy.h), shared by them all; null alone.
@@ -126,9 +144,6 @@ void SelectEngine(Engine* engine, bool reference);
 // Allocates the three tables with the sizes in their records.
 void AllocateTables(Engine* engine);
 void FreeTables(Engine* engine);
-// Start-up shared by every program entry: tables, the fixed keys, LMR tables, the clock-seeded
-// generator, unbuffered streams.
-void InitProgram();
 
 // The reports and input of the search, through the engine's host.
 inline void ReportCurrMove(Engine* engine, Move move, int ordinal) { engine->host->ReportCurrMove(*engine, move, ordinal); }
@@ -136,7 +151,13 @@ inline void ReportProgress(Engine* engine) { engine->host->ReportProgress(*engin
 inline void ReportIteration(Engine* engine) { engine->host->ReportIteration(*engine); }
 inline void ReportStatistics(Engine* engine) { engine->host->ReportStatistics(*engine); }
 inline void ReportBestMove(Engine* engine, Move best, Move ponder) { engine->host->ReportBestMove(*engine, best, ponder); }
-inline void PollInput(Engine* engine) { engine->host->PollInput(*engine); }
+// debug mode, which a front end may switch on another thread during a search.
+inline bool DebugMode(Engine* engine) {
+  return std::atomic_ref<uint8_t>(engine->debug_mode).load(std::memory_order_relaxed) != 0;
+}
+inline void SetDebugMode(Engine* engine, bool on) {
+  std::atomic_ref<uint8_t>(engine->debug_mode).store(on ? 1 : 0, std::memory_order_relaxed);
+}
 
 // Evaluation of the engine's position with its caches and counters: the engine's own, and the
 // designed one of the reference engine.

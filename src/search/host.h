@@ -1,15 +1,16 @@
-// How a search speaks to whoever runs it: reports go out, commands come in.
+// How a search speaks to whoever runs it: its reports go out through a host.
 #pragma once
 
 #include "core/types.h"
 
 struct Engine;
 
-// Each front end implements the reports and the input of its protocol. The base class
-// does nothing, which serves searches that neither report nor poll. The search calls it
-// at check points, once per root move and once per iteration, never per node, so the
-// virtual call costs nothing measurable; a class with no-op defaults also spares every
-// front end the calls it has no use for.
+// Each front end implements the reports of its protocol. Every function of the base class
+// does nothing, which serves searches that do not report (benchmarks, tests, helper threads),
+// and spares each front end the reports its protocol has no use for. The search calls it at
+// check points, once per root move and once per iteration, never per node, so the virtual
+// call costs nothing measurable. The reports are called on the thread that searches; what
+// comes in from the GUI reaches the search only through its signals (control.h).
 class SearchHost {
  public:
   virtual ~SearchHost() = default;
@@ -20,13 +21,9 @@ class SearchHost {
   virtual void ReportBestMove(Engine&, Move /*best*/, Move /*ponder*/) {}
   // The budget and reserve just computed, shown under debug mode.
   virtual void ReportTimeAllocation(Engine&) {}
-  // Handles one waiting command, if any, without blocking.
-  virtual void PollInput(Engine&) {}
-  // Blocks for the next command and handles it: an infinite or ponder search that has ended
-  // by itself waits so for stop or ponderhit. Without input there is nothing to wait for,
-  // so the base class stops the search.
-  virtual void WaitForCommand(Engine& engine);
+  // count readiness questions that came during the search, answered at a check point.
+  virtual void AnswerReady(Engine&, int /*count*/) {}
 };
 
-// The host of searches without a front end: reports nothing, reads nothing.
+// The host of searches without a front end: reports nothing.
 SearchHost* SilentHost();

@@ -1,10 +1,10 @@
 #include "search/quiesce.h"
 
+#include "search/control.h"
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/params.h"
 #include "search/see.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine) {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "search/alphabeta.h"
+#include "search/control.h"
+#include "search/engine.h"
 #include "search/node.h"
 #include "search/ordering.h"
-#include "search/engine.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 void ClearPvLines(Engine* engine) {

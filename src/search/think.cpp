@@ -1,30 +1,13 @@
 #include "search/think.h"
 
-#include <chrono>
-
 #include "movegen/movelist.h"
-#include "search/params.h"
-#include "search/reference/search.h"
+#include "search/control.h"
+#include "search/iteration.h"
 #include "search/root.h"
+#include "search/strength.h"
 #include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/ttable.h"
-
-int64_t ClockMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void InitSearch(Engine* engine) {
-  SearchState* state = &engine->state;
-  state->iteration = 0;
-  state->stats = SearchStats{};
-  state->progress_nodes = 0;
-  state->best_move_nodes = state->iteration_nodes = 0;
-  state->root_spent_count = state->root_spent_depth = 0;
-  state->root_material[WHITE] = engine->pos.material[WHITE];
-  state->root_material[BLACK] = engine->pos.material[BLACK];
-}
 
 namespace {
 
@@ -32,21 +15,6 @@ inline int32_t ClampToInt32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
-}
-
-// A search is timed when go gave a clock field or a move time, whatever its value (zero and
-// negative clocks get the smallest budget). Depth, node and mate searches without one run to
-// their own limit.
-inline bool HasClock(const SearchLimits& limits) { return limits.timed != 0; }
-
-inline void UpdateElapsed(Engine* engine) {
-  engine->limits.elapsed = ClampToInt32(ClockMs() - engine->limits.start_time);
-}
-
-// An infinite or ponder search that has ended by itself may not answer before the GUI says
-// stop (or ponderhit): keep serving commands until then.
-void WaitForStop(Engine* engine) {
-  while (!engine->stopped && (engine->limits.infinite || engine->pondering)) engine->host->WaitForCommand(*engine);
 }
 
 // What the time manager remembers between iterations.
@@ -87,35 +55,6 @@ bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
 
 }  // namespace
 
-// From depth ASPIRATION_DEPTH, single-line searches use an aspiration window around the last
-// score, widened each time it fails.
-int Iterate(Engine* engine, int d) {
-  using namespace params;
-  const int32_t last = engine->pv_lines[0].score;
-  if (d < ASPIRATION_DEPTH || engine->multi_pv != 1 || last <= -MATE_THRESHOLD || last >= MATE_THRESHOLD)
-    return RootIteration(engine, d);
-  int32_t delta = ASPIRATION_WINDOW;
-  int32_t alpha = last - delta;
-  int32_t beta = last + delta;
-  for (;;) {
-    int32_t score = 0;
-    if (RootIteration(engine, d, alpha, beta, &score)) return 1;
-    if (score <= alpha && alpha > -MATE) {
-      beta = (alpha + beta) / 2;
-      alpha = delta > ASPIRATION_WIDEST ? -MATE : alpha - delta;
-    } else if (score >= beta && beta < MATE) {
-      beta = delta > ASPIRATION_WIDEST ? MATE : beta + delta;
-    } else {
-      return 0;
-    }
-    delta *= 2;
-  }
-}
-
-IterationFn EngineIteration(const Engine* engine) {
-  return engine->reference_engine ? reference::RootIteration : Iterate;
-}
-
 void AllocateTime(Engine* engine) {
   SearchLimits& limits = engine->limits;
   const bool white = engine->pos.side_to_move == WHITE;
@@ -153,35 +92,7 @@ void AllocateTime(Engine* engine) {
     limits.soft_budget = ClampToInt32(soft < 1 ? 1 : soft);
   }
 
-  if (engine->debug_mode) engine->host->ReportTimeAllocation(*engine);
-}
-
-[[noreturn]] static void Unwind(Engine* engine, int ply, bool at_limit) {
-  for (int k = 0; k < ply; ++k) UnsetMove(&engine->pos);
-  engine->stopped = 1;
-  throw SearchAborted{at_limit};
-}
-
-void AbortSearch(Engine* engine, int ply) { Unwind(engine, ply, false); }
-
-void AbortSearchAtNodeLimit(Engine* engine, int ply) { Unwind(engine, ply, true); }
-
-void CheckTime(Engine* engine, int ply) {
-  if (engine->pool != nullptr) ThreadCheckPoint(engine, ply);
-  SearchLimits& limits = engine->limits;
-  UpdateElapsed(engine);
-  if (!engine->pondering && !limits.infinite && limits.elapsed > limits.budget && HasClock(limits)) {
-    engine->stopped = 1;
-    AbortSearch(engine, ply);
-  }
-  if (engine->stopped) AbortSearch(engine, ply);
-  const int64_t nodes = engine->state.stats.nodes;
-  PollInput(engine);
-  if (engine->stopped) AbortSearch(engine, ply);
-  if ((nodes & (PROGRESS_INTERVAL - 1)) == 0 && nodes != engine->state.progress_nodes) {
-    engine->state.progress_nodes = nodes;
-    ReportProgress(engine);
-  }
+  if (DebugMode(engine)) engine->host->ReportTimeAllocation(*engine);
 }
 
 int Think(Engine* engine) {
@@ -266,7 +177,7 @@ int Think(Engine* engine) {
   StopHelpers(engine);
   if (!mate_found) TakeDeeperHelperMove(engine, completed);
 
-  if (self_ended) WaitForStop(engine);
+  if (self_ended) WaitForStopOrPonderHit(engine);
   engine->stopped = 1;
   UpdateElapsed(engine);
 
@@ -280,9 +191,9 @@ int Think(Engine* engine) {
   EndWeakenedSearch(engine, !mate_found);
   if (mate_found) {
     ReportBestMove(engine, engine->best_move, engine->ponder_move);
-    if (engine->debug_mode) ReportStatistics(engine);
+    if (DebugMode(engine)) ReportStatistics(engine);
   } else {
-    if (engine->debug_mode) ReportStatistics(engine);
+    if (DebugMode(engine)) ReportStatistics(engine);
     ReportBestMove(engine, engine->best_move, engine->ponder_move);
   }
   engine->searching = 0;

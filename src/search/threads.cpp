@@ -13,8 +13,9 @@
 #include "eval/evalcache.h"
 #include "eval/pawns.h"
 #include "search/busy.h"
+#include "search/control.h"
+#include "search/iteration.h"
 #include "search/root.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 namespace {
@@ -142,6 +143,10 @@ void HelperLoop(ThreadPool* pool, Helper* h, uint64_t seen) {
   }
 }
 
+void EndPool(Engine* engine) { SetSearchThreads(engine, 1); }
+
+constexpr PoolHooks POOL_HOOKS = {ThreadCheckPoint, ClearHelperHistories, EndPool};
+
 void EndThreads(ThreadPool* pool) {
   {
     std::lock_guard<std::mutex> lock(pool->mutex);
@@ -174,6 +179,7 @@ void SetSearchThreads(Engine* engine, int threads) {
   engine->helper_nodes = 0;
   engine->helper_tb_hits = 0;
   engine->busy = nullptr;
+  engine->pool_hooks = nullptr;
   if (threads == 1) return;
 
   ThreadPool* pool = new ThreadPool;
@@ -185,6 +191,7 @@ void SetSearchThreads(Engine* engine, int threads) {
     e->host = SilentHost();
     e->reference_engine = engine->reference_engine;
     e->pool = pool;
+    e->pool_hooks = &POOL_HOOKS;
     e->thread_index = i;
     e->busy = pool->busy.get();
     e->threads = 1;
@@ -195,6 +202,7 @@ void SetSearchThreads(Engine* engine, int threads) {
   }
   for (auto& h : pool->helpers) h->thread = std::thread(HelperLoop, pool, h.get(), pool->generation);
   engine->pool = pool;
+  engine->pool_hooks = &POOL_HOOKS;
   engine->busy = pool->busy.get();
 }
 

@@ -1,8 +1,10 @@
 // The parallel search: helper threads search the same root, depth by depth, beside the main
-// search and share only the transposition table and the busy-move table (busy.h) with it.
-// Each helper has an engine record of its own (position, search state with its killers, PV
-// lines, evaluation and pawn caches); the table's entries are written and read without locks
-// (ttable.h). Helpers neither print nor read input, and stop when the main search stops.
+// search and share with it the transposition table, the evaluation cache and the busy-move
+// table (busy.h). Each helper has an engine record of its own (position, search state with
+// its killers, PV lines, pawn cache); the shared entries are written and read without locks
+// (ttable.h, evalcache.h). Helpers neither print nor see the front end's signals, and stop
+// when the main search stops. The pool sets the engine's PoolHooks while it has helpers, so
+// that the check points and the engine record reach it without knowing it.
 #pragma once
 
 #include <cstdint>

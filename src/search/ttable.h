@@ -24,6 +24,8 @@ inline constexpr int32_t MATE_THRESHOLD = 29936;
 inline constexpr int32_t PROVEN_THRESHOLD = 27000;
 // No search score lies outside -MATE_BOUND .. MATE_BOUND.
 inline constexpr int32_t MATE_BOUND = 29999;
+// A score that the reports show as a mate: one within MAX_PLY plies of the root.
+inline constexpr bool IsMateScore(int32_t score) { return score >= MATE_THRESHOLD || score <= -MATE_THRESHOLD; }
 
 // info word, from the least significant bit:
 //   bits  0-2   flags  0 empty, BOUND_EXACT, BOUND_UPPER, BOUND_LOWER

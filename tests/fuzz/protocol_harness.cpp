@@ -1,6 +1,7 @@
 #include "protocol_harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <setjmp.h>
 #include <sys/select.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "movegen/movelist.h"
 #include "protocol/xboard.h"
 #include "protocol/frontend.h"
+#include "protocol/search_thread.h"
 #include "search/ttable.h"
 #include "support/position_audit.h"
 
@@ -34,7 +36,7 @@ long long searches = 0;
 // What holds between any two lines: the game positions keep every invariant and leave a
 // search its MAX_PLY history entries, the options stay in their ranges.
 void CheckBetweenLines(FrontEnd* engine) {
-  if (engine->searching) return;  // engine->pos is somewhere in the search tree
+  if (engine->search_pending) return;  // engine->pos is the search thread's
   FuzzRequire(AuditPosition(&engine->pos), "engine position between lines");
   if (engine->protocol == PROTOCOL_UCI && HistoryRoom(&engine->pos) < MAX_PLY)
     FuzzFail("between lines", "fewer than MAX_PLY history entries left free");
@@ -118,8 +120,18 @@ ssize_t __real_read(int fd, void* buffer, size_t count);
 int __real_select(int nfds, fd_set* readable, fd_set* writable, fd_set* errors, timeval* timeout);
 [[noreturn]] void __real_exit(int status);
 
+int __real_poll(pollfd* fds, nfds_t count, int timeout);
+
+// How long the end of input waits for a running search to end by itself, as a GUI that
+// closes the pipe only once the engine has answered; an infinite search does not end so.
+constexpr int END_OF_INPUT_GRACE_MS = 200;
+
 ssize_t __wrap_read(int fd, void* buffer, size_t count) {
   if (fd != 0 || !in_session) return __real_read(fd, buffer, count);
+  if (next >= input.size() && !early_end && session_engine != nullptr && session_engine->search_pending) {
+    pollfd done{SearchDoneDescriptor(), POLLIN, 0};
+    __real_poll(&done, 1, END_OF_INPUT_GRACE_MS);
+  }
   const size_t n = count < input.size() - next ? count : input.size() - next;
   std::memcpy(buffer, input.data() + next, n);
   next += n;
@@ -136,6 +148,24 @@ int __wrap_select(int nfds, fd_set* readable, fd_set* writable, fd_set* errors, 
   if (next < input.size() || early_end) return 1;
   FD_CLR(0, readable);
   return 0;
+}
+
+// The XBoard loop waits for a line or the search's end at once. Descriptor 0 is readable while
+// input is left (or once it ends early), and at the end of input once a search has had its
+// grace; the others are the real ones.
+int __wrap_poll(pollfd* fds, nfds_t count, int timeout) {
+  nfds_t zero = count;
+  for (nfds_t i = 0; i < count; ++i)
+    if (fds[i].fd == 0) zero = i;
+  if (!in_session || zero == count) return __real_poll(fds, count, timeout);
+  const bool input_ready = next < input.size() || early_end;
+  fds[zero].fd = -1;  // poll skips it
+  const int wait = input_ready ? 0 : timeout < 0 || timeout > END_OF_INPUT_GRACE_MS ? END_OF_INPUT_GRACE_MS : timeout;
+  const int others = __real_poll(fds, count, wait);
+  fds[zero].fd = 0;
+  const bool readable = input_ready || others == 0;
+  fds[zero].revents = readable ? POLLIN : 0;
+  return others < 0 ? others : others + (readable ? 1 : 0);
 }
 
 [[noreturn]] void __wrap_exit(int status) {

@@ -1,9 +1,10 @@
 // Runs a protocol loop (UciLoop, XBoardLoop) in-process on a fuzz input, as the real program
 // would run it on its standard input, with a few calls routed through this harness by the
 // linker (--wrap, see CMakeLists.txt):
-// - read(2) and select(2) on descriptor 0 serve the input from memory, ending in end of
-//   input (the engine reads a byte at a time; through a real pipe one long line costs a second).
-//   The end of input shows only when the engine waits for a line, as when a GUI closes the
+// - read(2), select(2) and poll(2) on descriptor 0 serve the input from memory, ending in end
+//   of input (the engine reads a byte at a time; through a real pipe one long line costs a
+//   second). The end of input shows once a running search has ended, or after a grace of
+//   200 ms for one that does not end by itself (infinite, ponder), as when a GUI closes the
 //   pipe after the engine has answered; an input whose last byte is 0x04 (which is then
 //   dropped) shows it at once, so it can arrive in the middle of a search;
 // - exit(3), which quit and end of input reach, returns to RunSession instead of ending the

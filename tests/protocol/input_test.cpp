@@ -53,7 +53,11 @@ TEST(ReadInputLine, LinesAsRead) {
   const std::vector<LineCase> cases = {
       {"two lines", "isready\nquit\n", 64, {"isready", "quit"}},
       {"last line without a line end keeps every character", "isready\nquit", 64, {"isready", "quit"}},
-      {"carriage return stays", "isready\r\n", 64, {"isready\r"}},
+      {"one carriage return before the line end goes with it", "isready\r\nquit\r\r\n", 64, {"isready", "quit\r"}},
+      {"and before the end of input", "isready\r", 64, {"isready"}},
+      {"a carriage return inside a line stays", "a\rb \r c\n", 64, {"a\rb \r c"}},
+      {"a line that just fits before its carriage return", fits + "\r\nnext\n", 16, {fits, "next"}},
+      {"a carriage return past a full line and more is too long", fits + "\rx\nnext\n", 16, {"", "next"}},
       {"empty lines", "\n\nx\n", 64, {"", "", "x"}},
       {"nothing at all", "", 64, {}},
       {"a line that just fits", fits + "\nnext\n", 16, {fits, "next"}},

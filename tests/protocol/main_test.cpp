@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,7 +135,6 @@ TEST_F(Session, BadInputPrintsNothing) {
       "",
       "    ",
       "foo bar",
-      "isready\r",  // a carriage return stays part of the word
       "\tisready",
       "go\tdepth 5",
       "setoption name Hash value 0",
@@ -203,6 +203,8 @@ TEST_F(Session, UnderDebugRefusedInputSaysWhy) {
       {"setoption name Nonsense value 3", "info string setoption: unknown option Nonsense"},
       {"setoption name UCI_LimitStrength value yes", "info string setoption: UCI_LimitStrength value yes is neither true nor false"},
       {"go perft x", "info string go perft: depth x is outside 1 to 64"},
+      {"position", "info string position: startpos or fen needed; the position is unchanged"},
+      {"position    ", "info string position: startpos or fen needed; the position is unchanged"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -224,6 +226,105 @@ TEST_F(Session, UnderDebugRefusedInputSaysWhy) {
   EXPECT_EQ(PrintPosition(), BoardLines(pos));
   ExpectQuitWithStatusZero();
 }
+
+// What used to pass without a word under debug: an overlong line, and go limits that search
+// without the limit they seem to set.
+TEST_F(Session, UnderDebugDroppedLinesAndLimitsWithoutEffectSayWhat) {
+  ExpectAnnouncement();
+  engine_.Send("debug on");
+  engine_.Send(std::string(70000, 'x') + " quit");
+  EXPECT_EQ(Sync(), std::vector<std::string>{"info string line dropped: longer than 65536 characters"});
+  const struct {
+    const char* go;
+    const char* said;
+  } cases[] = {
+      {"go depth abc nodes 3000", "info string go: depth abc reads as 0: no depth limit"},
+      {"go depth 0 nodes 3000", "info string go: depth 0 reads as 0: no depth limit"},
+      {"go nodes -5 depth 2", "info string go: nodes -5 is not above 0: no node limit"},
+      {"go nodes 0 depth 2", "info string go: nodes 0 is not above 0: no node limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.go);
+    engine_.Send(c.go);
+    bool found = false;
+    const std::vector<std::string> lines = engine_.ReadUntil("bestmove", &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(lines.front(), c.said);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.said)), 1);
+  }
+  engine_.Send("debug off");
+  engine_.Send("go depth 0 nodes 3000");
+  bool found = false;
+  const std::vector<std::string> lines = engine_.ReadUntil("bestmove", &found);
+  ASSERT_TRUE(found);
+  for (const std::string& line : lines) EXPECT_NE(line.rfind("info string", 0), 0u) << line;
+  ExpectQuitWithStatusZero();
+}
+
+// A GUI that ends its lines with a carriage return is understood: one CR before the line end
+// belongs to the line end, also before the end of input.
+TEST_F(Session, CarriageReturnBeforeTheLineEndIsPartOfTheLineEnd) {
+  ExpectAnnouncement();
+  engine_.SendRaw("isready\r\n");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "readyok");
+  engine_.SendRaw("debug on\r\nsetoption name Hash value 0\r\n");
+  EXPECT_EQ(Sync(), std::vector<std::string>{"info string setoption: Hash value 0 is outside 1 to 8192"});
+  engine_.SendRaw("position startpos moves e2e4\r\nprintposition\r\n");
+  Position* pos = ScratchPosition();
+  SetStartPosition(pos);
+  SetMove(pos, TextToMove("e2e4", pos));
+  EXPECT_EQ(Sync(), BoardLines(pos));
+  engine_.SendRaw("quit\r");
+  engine_.CloseInput();
+  EXPECT_EQ(engine_.Wait(), 0);
+}
+
+// Option names and check values as the protocol has them: without regard to case, answered
+// in the announced spelling.
+TEST_F(Session, OptionNamesAndCheckValuesInAnyCase) {
+  ExpectAnnouncement();
+  engine_.Send("debug on");
+  engine_.Send("setoption name move OVERHEAD value 777");
+  engine_.Send("setoption name hash value 0");
+  engine_.Send("setoption name Reference_Mode value maybe");
+  engine_.Send("setoption name uci_limitstrength value TRUE");
+  engine_.Send("setoption name UCI_ELO value 1140");
+  engine_.Send("setoption name uci_limitstrength value False");
+  EXPECT_EQ(Sync(), (std::vector<std::string>{"info string setoption: Hash value 0 is outside 1 to 8192",
+                                               "info string setoption: Reference_Mode value maybe is neither true nor false"}));
+  engine_.Send("go wtime 100000 btime 100000 depth 1");
+  bool found = false;
+  const std::vector<std::string> lines = engine_.ReadUntil("bestmove", &found);
+  ASSERT_TRUE(found);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "info string Move overhead: 777"), lines.end());
+  ExpectQuitWithStatusZero();
+}
+
+// --help and -h print the usage and end, as a person trying the program expects; they start
+// no protocol loop.
+#ifdef ZARN_XBOARD_BINARY
+TEST(Program, HelpPrintsTheUsageOfBothProgramsAndEnds) {
+  for (const std::string& binary : {std::string(ZARN_BINARY), std::string(ZARN_XBOARD_BINARY)}) {
+    for (const char* flag : {"--help", "-h"}) {
+      SCOPED_TRACE(binary + " " + flag);
+      FILE* pipe = popen((binary + " " + flag + " </dev/null").c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string out;
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+      EXPECT_EQ(pclose(pipe), 0);
+      EXPECT_EQ(out.rfind("usage: zarn", 0), 0u) << out;
+      EXPECT_NE(out.find("zarn bench"), std::string::npos) << out;
+      EXPECT_NE(out.find("zarn-xboard"), std::string::npos) << out;
+      EXPECT_EQ(out.find("uciok"), std::string::npos) << out;
+      EXPECT_EQ(out.find("feature"), std::string::npos) << out;
+    }
+  }
+}
+
+#endif
 
 // go perft N: the count below each root move in generation order (the order of
 // legalmoves), a blank line, then the total; the engine stays idle and answers at once.

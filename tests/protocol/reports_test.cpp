@@ -23,6 +23,7 @@ class Reports : public ::testing::Test {
     InitEngineTablesOnce();
     engine_ = CreateFrontEnd();
     ResetEngine(engine_, PROTOCOL_UCI);
+    engine_->host = UciHost();
     AllocateTables(engine_);
     for (PvLine& line : engine_->pv_lines) {
       line = PvLine{};

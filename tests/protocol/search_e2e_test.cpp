@@ -312,6 +312,28 @@ TEST(SearchE2E, QuitDuringASearchExitsWithoutBestmove) {
   while (zarn.process().ReadLine(&line, 1000)) EXPECT_FALSE(StartsWith(line, "bestmove")) << line;
 }
 
+// Commands are answered in the order they came, also when quit follows at once: an isready
+// sent just before quit still gets its readyok, and nothing comes after it.
+TEST(SearchE2E, IsreadyJustBeforeQuitIsStillAnswered) {
+  for (const char* end : {"isready\nquit\n", "isready\nisready\n"}) {
+    SCOPED_TRACE(end);
+    Zarn zarn;
+    zarn.Send("position startpos");
+    zarn.Send("go infinite");
+    zarn.QuietFor(100);
+    zarn.process().SendRaw(end);
+    if (std::string(end).find("quit") == std::string::npos) zarn.process().CloseInput();
+    EXPECT_EQ(zarn.process().Wait(5000), 0);
+    int readyok = 0;
+    std::string line;
+    while (zarn.process().ReadLine(&line, 1000)) {
+      EXPECT_FALSE(StartsWith(line, "bestmove")) << line;
+      if (line == "readyok") ++readyok;
+    }
+    EXPECT_EQ(readyok, std::string(end) == "isready\nquit\n" ? 1 : 2);
+  }
+}
+
 TEST(SearchE2E, EndOfInputDuringASearchIsQuit) {
   Zarn zarn;
   zarn.Send("position startpos");

@@ -196,10 +196,10 @@ TEST_F(UciHandler, ReferenceModeSelectsTheEngine) {
     Handle("setoption name Reference_Mode value true");
     EXPECT_EQ(engine_->eval_cache.entries[0].check, 0u);
   }
-  engine_->searching = 1;
+  engine_->search_pending = 1;
   Handle("setoption name Reference_Mode value false");
   EXPECT_EQ(engine_->reference_engine, 1);
-  engine_->searching = 0;
+  engine_->search_pending = 0;
   // A limited strength plays the engine its levels were calibrated on, the reference.
   const struct {
     const char* line;
@@ -242,7 +242,11 @@ TEST_F(UciHandler, SetOptionChangesOnlyWhatItNames) {
       {"setoption name Hash value 99999999999", defaults, false, false},
       {"setoption name Hash value", defaults, false, false},
       {"setoption name Hash", defaults, false, false},
-      {"setoption name hash value 64", defaults, false, false},
+      // Names without regard to case.
+      {"setoption name hash value 64", {64, 3, 1, 1, 0, 1}, true, false},
+      {"setoption name MULTIPV value 3", {32, 3, 1, 3, 0, 1}, false, false},
+      {"setoption name move overhead value 3", defaults, false, false},
+      {"setoption name Hashx value 64", defaults, false, false},
       {"setoption name Eval_Cache_MB value 0", defaults, false, false},
       {"setoption name Pawn_Info_Cache_MB value 9000", defaults, false, false},
       {"setoption name MultiPV value 11", defaults, false, false},
@@ -554,7 +558,7 @@ TEST_F(UciHandler, DuringASearchOnlyTheSearchCommandsAct) {
       "infinite",                 "ponder",                                     "printposition",
       "legalmoves",               "printhash",                                  "isready\r",
   };
-  engine_->searching = 1;
+  engine_->search_pending = 1;
   engine_->stopped = 0;
   engine_->limits.wtime = 60000;
   engine_->limits.depth = 12;
@@ -570,29 +574,46 @@ TEST_F(UciHandler, DuringASearchOnlyTheSearchCommandsAct) {
     EXPECT_EQ(engine_->stopped, 0);
     EXPECT_EQ(engine_->state.iteration, 5);
   }
-  EXPECT_EQ(Handle("isready"), "readyok\n");
+  // isready, stop and ponderhit become the search's signals: the search answers and stops.
+  EXPECT_EQ(Handle("isready"), "");
+  EXPECT_EQ(engine_->search_signals.ready_requests.load(), 1);
   EXPECT_EQ(Handle("debug on"), "");
   EXPECT_EQ(engine_->debug_mode, 1);
+  EXPECT_FALSE(engine_->search_signals.stop.load());
   EXPECT_EQ(Handle("stop"), "");
-  EXPECT_EQ(engine_->stopped, 1);
-  // Still searching (the driver has not returned yet): debug commands stay quiet.
+  EXPECT_TRUE(engine_->search_signals.stop.load());
+  EXPECT_EQ(engine_->await_search, 1);
+  // Still searching (the driver has not returned yet): debug commands do nothing, and say so
+  // under debug.
+  EXPECT_EQ(Handle("printposition"), "info string printposition ignored: a search is running\n");
+  EXPECT_EQ(Handle("debug off"), "");
   EXPECT_EQ(Handle("printposition"), "");
+  // Once the search has answered, isready is the front end's again.
+  engine_->answer.given = 1;
+  EXPECT_EQ(Handle("isready"), "readyok\n");
+  engine_->search_pending = engine_->await_search = engine_->answer.given = 0;
+  ClearSignals(&engine_->search_signals);
 }
 
+// The front end records the moment of the ponderhit; the search, which takes it up at its next
+// check point or while it waits, counts the budget from then.
 TEST_F(UciHandler, PonderHitGivesTheFullBudgetFromNow) {
-  engine_->searching = 1;
+  engine_->search_pending = 1;
   engine_->stopped = 0;
   engine_->pondering = 1;
   engine_->limits.budget = 333;
   engine_->limits.start_time = ClockMs() - 4000;
   EXPECT_EQ(Handle("ponderhit"), "");
+  WaitForStopOrPonderHit(engine_);
   EXPECT_EQ(engine_->pondering, 0);
   EXPECT_GE(engine_->limits.budget, 4333);
   EXPECT_LT(engine_->limits.budget, 4333 + 1000);
   // A ponderhit for a search that is no ponder search changes nothing.
   const int32_t budget = engine_->limits.budget;
   Handle("ponderhit");
+  WaitForStopOrPonderHit(engine_);
   EXPECT_EQ(engine_->limits.budget, budget);
+  engine_->search_pending = 0;
 }
 
 }  // namespace

@@ -197,6 +197,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
       "feature option=\"Debug -check 0\"",
       "feature option=\"Reference_Mode -check 0\"",
+      "feature option=\"Move Overhead -spin 10 0 5000\"",
       "feature option=\"UCI_LimitStrength -check 0\"",
       "feature option=\"UCI_Elo -spin 1500 1140 1900\"",
       "feature option=\"EvalFile -file " + std::string(EmbeddedNetworkName()) + "\"",
@@ -970,6 +971,114 @@ TEST_F(XBoard, OptionsAndMemoryAcceptOnlySensibleSizes) {
   Board board;
   const std::string reply = ReadMove();
   EXPECT_TRUE(board.Play(reply)) << reply;
+}
+
+// memory N: the cache sizes set in the options are kept where they fit, the table takes the
+// rest, and the three never exceed N (each rounds up to a power of two; 1 MB is the least).
+TEST_F(XBoard, MemoryKeepsTheCacheOptionsAndStaysWithinItsBudget) {
+  Handshake();
+  Send("option Debug=1");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  const struct {
+    const char* options;
+    const char* memory;
+    const char* said;
+  } cases[] = {
+      {"", "memory 64", "# memory 64: Transposition_Table_MB 32, Eval_Cache_MB 3, Pawn_Info_Cache_MB 1"},
+      {"option Eval_Cache_MB=16", "memory 64", "# memory 64: Transposition_Table_MB 32, Eval_Cache_MB 16, Pawn_Info_Cache_MB 1"},
+      {"option Pawn_Info_Cache_MB=8", "memory 300",
+       "# memory 300: Transposition_Table_MB 256, Eval_Cache_MB 16, Pawn_Info_Cache_MB 8"},
+      // Caches too large for the budget give way, the larger first.
+      {"", "memory 20", "# memory 20: Transposition_Table_MB 2, Eval_Cache_MB 8, Pawn_Info_Cache_MB 8"},
+      {"", "memory 4", "# memory 4: Transposition_Table_MB 1, Eval_Cache_MB 1, Pawn_Info_Cache_MB 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.memory);
+    if (c.options[0] != '\0') Send(c.options);
+    Send(c.memory);
+    EXPECT_EQ(Sync(), std::vector<std::string>{c.said});
+  }
+}
+
+// Mate scores in the protocol's form, 100000 + N for a mate in N moves, which GUIs show as #N.
+TEST_F(XBoard, MateScoresInTheProtocolsForm) {
+  const struct {
+    const char* fen;
+    int score;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 100001},  // Ra8 mates
+      {"k7/8/1K6/8/8/8/8/7R b - - 0 1", -100001},        // Kb8, then Rh8 mates
+  };
+  // No clock: the searches run to their depth.
+  Handshake();
+  Send("new");
+  Send("post");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Send("force");
+    Send(std::string("setboard ") + c.fen);
+    Send("sd 4");
+    Send("go");
+    std::vector<std::string> lines;
+    ASSERT_FALSE(ReadMove(&lines).empty());
+    int last = 0;
+    for (const std::string& l : lines) {
+      std::istringstream in(l);
+      int depth = 0, score = 0;
+      if (ThinkingDepth(l) > 0 && in >> depth >> score) last = score;
+    }
+    EXPECT_EQ(last, c.score);
+  }
+}
+
+// Move Overhead from the same table as under UCI: the time allocation takes it off the clock.
+TEST_F(XBoard, MoveOverheadIsAnOption) {
+  Handshake();
+  Send("option Debug=1");
+  Send("option Move Overhead=500");
+  Send("option Move Overhead=5001");  // outside the range: ignored
+  Send("new");
+  Send("level 0 0:30 0");
+  Send("go");
+  bool found = false;
+  const std::vector<std::string> lines = engine_.ReadUntil("# Move overhead: ", &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(lines.back(), "# Move overhead: 500");
+  Send("?");
+  EXPECT_FALSE(ReadMove().empty());
+}
+
+// One carriage return before the line end belongs to the line end; under Debug a refused
+// setboard says why.
+TEST_F(XBoard, CarriageReturnsAndSetboardRefusalsUnderDebug) {
+  Send("xboard\r");
+  Send("protover 2\r");
+  bool found = false;
+  engine_.ReadUntil("feature done=1", &found);
+  ASSERT_TRUE(found);
+  Send("ping 5\r");
+  std::string line;
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "pong 5");
+  Send("option Debug=1\r");
+  ASSERT_TRUE(engine_.ReadLine(&line));
+  EXPECT_EQ(line, "# Debug output enabled");
+  const struct {
+    std::string setboard;
+    const char* why;
+  } cases[] = {
+      {"setboard 4k3/8/8/8/8/8/8/3KK3 w - - 0 1\r", "# setboard refused: a side without exactly one king"},
+      {"setboard 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1", "# setboard refused: the side not to move is in check"},
+      {"setboard " + std::string(300, 'p') + " w - - 0 1", "# setboard refused: longer than 126 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Send(c.setboard);
+    EXPECT_EQ(Sync(), (std::vector<std::string>{"tellusererror Illegal position", c.why}));
+  }
+  Send("quit\r");
+  EXPECT_EQ(engine_.Wait(), 0);
 }
 
 }  // namespace

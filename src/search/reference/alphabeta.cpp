@@ -1,9 +1,9 @@
 #include "search/reference/search.h"
 
 #include "search/busy.h"
+#include "search/control.h"
 #include "search/node.h"
 #include "search/ordering.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 namespace reference {

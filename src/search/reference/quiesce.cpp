@@ -1,9 +1,9 @@
 #include "search/reference/search.h"
 
+#include "search/control.h"
 #include "search/engine.h"
 #include "search/ordering.h"
 #include "search/see.h"
-#include "search/think.h"
 #include "search/ttable.h"
 
 namespace reference {

@@ -1,9 +1,9 @@
 #include "search/reference/search.h"
 
+#include "search/control.h"
 #include "search/engine.h"
 #include "search/node.h"
 #include "search/root.h"
-#include "search/think.h"
 
 namespace reference {
 

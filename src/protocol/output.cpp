@@ -1,0 +1,6 @@
+#include "protocol/output.h"
+
+std::mutex& OutputMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
