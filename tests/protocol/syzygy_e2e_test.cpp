@@ -37,6 +37,9 @@ long long NumberAfter(const std::string& line, const std::string& word) {
 
 bool InBand(long long score) { return score >= 28000 && score < 29936; }
 
+// The shared 3- and 4-piece tables beside the project (see the tablebase tests).
+bool HaveTables() { return access((TB_DIR + "/KQvK.rtbw").c_str(), R_OK) == 0; }
+
 // A folder with one file named as a table that is none.
 std::string FolderWithJunkTable() {
   const std::string dir = testing::TempDir() + "zarn-tb-junk-" + std::to_string(getpid());
@@ -51,6 +54,7 @@ class SyzygyUci : public testing::Test {
     bool found = false;
     announcement_ = engine_.ReadUntil("uciok", &found);
     ASSERT_TRUE(found);
+    if (!HaveTables()) GTEST_SKIP() << "no Syzygy tables at " << TB_DIR;
   }
 
   // The lines a command prints before isready is answered.
@@ -151,6 +155,7 @@ TEST_F(SyzygyUci, ThePathIsNotChangedDuringASearch) {
 
 #ifdef ZARN_XBOARD_BINARY
 TEST(SyzygyXBoard, EgtpathAndOptionsSetTheTablesAndTheScoreShows) {
+  if (!HaveTables()) GTEST_SKIP() << "no Syzygy tables at " << TB_DIR;
   EngineProcess engine(ZARN_XBOARD_BINARY);
   engine.Send("xboard");
   engine.Send("protover 2");
