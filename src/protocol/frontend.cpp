@@ -1,5 +1,6 @@
 #include "protocol/frontend.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "eval/evalcache.h"
@@ -66,4 +67,14 @@ bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message
   EvalCacheClear(&engine->eval_cache);
   *message = "loaded " + ActiveNetworkName();
   return true;
+}
+
+void PrintReportLines(const char* prefix, const std::string& report) {
+  size_t start = 0;
+  while (start <= report.size()) {
+    size_t stop = report.find('\n', start);
+    if (stop == std::string::npos) stop = report.size();
+    std::printf("%s%.*s\n", prefix, static_cast<int>(stop - start), report.c_str() + start);
+    start = stop + 1;
+  }
 }

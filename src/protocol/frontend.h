@@ -65,3 +65,5 @@ void AwaitSearch(FrontEnd* engine);
 // or the embedded file's name: the built-in one). A file that cannot be read or is no network
 // of this engine's shape leaves the network as it was. *message says what happened, for the GUI.
 bool SetEvalFile(FrontEnd* engine, const std::string& path, std::string* message);
+// Prints each '\n'-separated line of report after prefix ("info string NAME: " or "# NAME: ").
+void PrintReportLines(const char* prefix, const std::string& report);

@@ -12,6 +12,7 @@
 #include "protocol/words.h"
 #include "search/engine.h"
 #include "search/strength.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/ttable.h"
 
@@ -45,6 +46,16 @@ void ApplyEvalFile(FrontEnd* e, const OptionValue& v) {
   v.report->given = true;
   v.report->ok = SetEvalFile(e, v.text, &v.report->text);
 }
+
+// The Syzygy tables: refused during a search (ApplySyzygyPath says so).
+void ApplySyzygyPathOption(FrontEnd* e, const OptionValue& v) {
+  v.report->given = true;
+  v.report->ok = ApplySyzygyPath(e, v.text, &v.report->text);
+}
+void ApplySyzygyProbeDepthOption(FrontEnd* e, const OptionValue& v) { ApplySyzygyProbeDepth(e, v.number); }
+void ApplySyzygy50MoveRuleOption(FrontEnd* e, const OptionValue& v) { ApplySyzygy50MoveRule(e, v.number != 0); }
+void ApplySyzygyProbeLimitOption(FrontEnd* e, const OptionValue& v) { ApplySyzygyProbeLimit(e, v.number); }
+const char* NoTables() { return "<empty>"; }
 
 // A GUI in Chess960 mode reads castling only as king takes rook.
 void ApplyChess960(FrontEnd* e, const OptionValue& v) {
@@ -99,6 +110,13 @@ constexpr OptionSpec OPTIONS[] = {
     {"Threads", nullptr, T::SPIN, 1, 1, MAX_THREADS, nullptr, nullptr, ApplyThreads, OPTION_UCI},
     // A file of the network's shape; "<default>" or the built-in network's name: the built-in one.
     {"EvalFile", "EvalFile", T::STRING, 0, 0, 0, nullptr, EmbeddedNetworkName, ApplyEvalFile, BOTH | OPTION_FILE},
+    // Folders of Syzygy tables separated by ':', "<empty>" for none (XBoard: also egtpath).
+    {"SyzygyPath", "SyzygyPath", T::STRING, 0, 0, 0, nullptr, NoTables, ApplySyzygyPathOption, BOTH | OPTION_PATH},
+    {"SyzygyProbeDepth", "SyzygyProbeDepth", T::SPIN, SYZYGY_PROBE_DEPTH_DEFAULT, 1, SYZYGY_PROBE_DEPTH_MAX, nullptr,
+     nullptr, ApplySyzygyProbeDepthOption, BOTH},
+    {"Syzygy50MoveRule", "Syzygy50MoveRule", T::CHECK, 1, 0, 1, nullptr, nullptr, ApplySyzygy50MoveRuleOption, BOTH},
+    {"SyzygyProbeLimit", "SyzygyProbeLimit", T::SPIN, SYZYGY_PROBE_LIMIT_DEFAULT, 0, SYZYGY_PROBE_LIMIT_MAX, nullptr,
+     nullptr, ApplySyzygyProbeLimitOption, BOTH},
 };
 
 // Bytes that a table of mb megabytes of slot_bytes slots takes once rounded up.

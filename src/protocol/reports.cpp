@@ -9,6 +9,7 @@
 #include "protocol/frontend.h"
 #include "protocol/output.h"
 #include "search/engine.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/ttable.h"
 
@@ -19,31 +20,41 @@ double NodesPerSecond(int64_t nodes, int32_t elapsed) {
   return static_cast<double>(nodes) * 1000.0 / (elapsed > 0 ? elapsed : 1);
 }
 
+// " tbhits N", only while tables are in use: without them the lines stay as they were.
+void PrintTbHits(const Engine* engine) {
+  if (ShowsTablebaseHits(engine)) std::printf(" tbhits %" PRId64, SearchedTbHits(engine));
+}
+
 void PrintProgressLine(const Engine* engine) {
   const int64_t nodes = SearchedNodes(engine);
-  std::printf("info depth %d time %d nodes %" PRId64 " nps %.0f hashfull %.0f\n", engine->state.iteration,
+  std::printf("info depth %d time %d nodes %" PRId64 " nps %.0f hashfull %.0f", engine->state.iteration,
               engine->limits.elapsed, nodes, NodesPerSecond(nodes, engine->limits.elapsed),
               SearchedTableFill(engine));
+  PrintTbHits(engine);
+  std::printf("\n");
 }
 
 void PrintScoreLine(Engine* engine, const PvLine* line, int k) {
   const int64_t nodes = SearchedNodes(engine);
   int limit = MAX_PLY;
-  if (!IsMateScore(line->score)) {
-    std::printf("info score cp %d depth %d nodes %" PRId64 " time %d ", line->score, line->depth, nodes,
+  // A root the tables rank shows their score (a win not yet a mate: 28000 .. 29800 cp).
+  const int32_t score = ShownScore(engine, line);
+  if (!IsMateScore(score)) {
+    std::printf("info score cp %d depth %d nodes %" PRId64 " time %d", score, line->depth, nodes,
                 engine->limits.elapsed);
   } else {
-    const int plies = line->score > 0 ? MATE - line->score : MATE + line->score;
-    const int n = line->score > 0 ? (plies + 1) / 2 : -(plies / 2);
-    std::printf("info score mate %d depth %d nodes %" PRId64 " time %d ", n, line->depth, nodes,
+    const int plies = score > 0 ? MATE - score : MATE + score;
+    const int n = score > 0 ? (plies + 1) / 2 : -(plies / 2);
+    std::printf("info score mate %d depth %d nodes %" PRId64 " time %d", n, line->depth, nodes,
                 engine->limits.elapsed);
     // A mate line holds as many moves as plies to the mate; never more than the row has.
     limit = plies < 0 ? 0 : plies > MAX_PLY ? MAX_PLY : plies;
   }
+  PrintTbHits(engine);
   if (engine->multi_pv == 1) {
-    std::printf("pv ");
+    std::printf(" pv ");
   } else {
-    std::printf("multipv %d pv ", k + 1);
+    std::printf(" multipv %d pv ", k + 1);
   }
   for (int i = 0; i < limit && line->moves[i] != NULL_MOVE; ++i) {
     PrintMove(stdout, line->moves[i], &engine->pos, engine->fen_version);

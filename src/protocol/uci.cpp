@@ -203,8 +203,12 @@ int CheckValue(const char* value) {
 }
 
 // What setting an option has to tell the GUI, always (not only under debug): a GUI shows it.
+// A report of several lines (the tables a path holds, then every file skipped) goes out line
+// by line.
 void Report(const OptionSpec* option, const OptionReport& report) {
-  if (report.given) std::printf("info string %s: %s%s\n", option->name, report.ok ? "" : "error: ", report.text.c_str());
+  if (!report.given) return;
+  const std::string prefix = std::string("info string ") + option->name + ": " + (report.ok ? "" : "error: ");
+  PrintReportLines(prefix.c_str(), report.text);
 }
 
 // The option that name, and for a name of two words (Move Overhead) also the next word,

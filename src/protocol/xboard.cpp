@@ -25,6 +25,7 @@
 #include "protocol/output.h"
 #include "protocol/search_thread.h"
 #include "protocol/words.h"
+#include "search/syzygy.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -54,6 +55,7 @@ constexpr Feature features[XBOARD_FEATURE_COUNT] = {
     {"pause", "0", false},     {"nps", "1", false},
     {"debug", "1", false},     {"memory", "1", false},
     {"smp", "1", false},       {"playother", "1", false},
+    {"egt", "\"syzygy\"", false},
 };
 constexpr int FEATURE_DEBUG = 16;
 
@@ -486,11 +488,10 @@ void CommandOption(FrontEnd* engine, XBoardGame* game, char* argument) {
   }
   option->apply(engine, v);
   if (!report.given) return;
-  if (report.ok) {
-    std::printf("# %s: %s\n", option->xboard_name, report.text.c_str());
-  } else {
-    std::printf("tellusererror %s: %s\n", option->xboard_name, report.text.c_str());
-  }
+  // A report of several lines (the tables a path holds, then every file skipped) goes out
+  // line by line.
+  const std::string prefix = std::string(report.ok ? "# " : "tellusererror ") + option->xboard_name + ": ";
+  PrintReportLines(prefix.c_str(), report.text);
 }
 
 void CommandMemory(FrontEnd* engine, XBoardGame* game, const char* argument) {
@@ -638,6 +639,13 @@ void HandleXBoardLine(FrontEnd* engine) {
     // As memory: not during a search, whose threads stay as they are.
     int32_t n = 0;
     if (!game->searching && WholeNumber(words.Next(), 1, MAX_THREADS, &n)) SetSearchThreads(engine, n);
+  } else if (Is(command, "egtpath")) {
+    // egtpath TYPE PATH, the path being the rest of the line: SyzygyPath for Syzygy tables.
+    const char* type = words.Next();
+    if (type != nullptr && Is(type, "syzygy")) {
+      std::string line = std::string("SyzygyPath=") + words.Rest();
+      CommandOption(engine, game, line.data());
+    }
   } else if (Is(command, "rejected")) {
     CommandRejected(words.Next());
   } else if (!HandleDebugCommand(engine, command, "#")) {
@@ -726,7 +734,8 @@ int XBoardScore(int32_t score) {
 void XBoardReportIteration(FrontEnd* engine) {
   XBoardGame* game = Game(engine);
   const PvLine& line = engine->pv_lines[0];
-  std::printf("%3d %6d %10d %10lld ", line.depth, XBoardScore(line.score), engine->limits.elapsed / 10,
+  // A root the tables rank shows their score (a win not yet a mate: 28000 .. 29800).
+  std::printf("%3d %6d %10d %10lld ", line.depth, XBoardScore(ShownScore(engine, &line)), engine->limits.elapsed / 10,
               static_cast<long long>(SearchedNodes(engine)));
   const int magnitude = line.score < 0 ? -line.score : line.score;
   // A mate line holds as many moves as plies to the mate.

@@ -15,7 +15,7 @@ inline constexpr int XBOARD_MODE_THINK = 1;
 inline constexpr int XBOARD_MODE_PONDER = 2;
 inline constexpr int XBOARD_MODE_ANALYZE = 3;
 
-inline constexpr int XBOARD_FEATURE_COUNT = 20;
+inline constexpr int XBOARD_FEATURE_COUNT = 21;
 inline constexpr int XBOARD_HINT_SIZE = 6;
 
 struct XBoardClock {

@@ -10,6 +10,7 @@
 #include "search/params.h"
 #include "search/quiesce.h"
 #include "search/see.h"
+#include "search/syzygy.h"
 #include "search/ttable.h"
 
 using namespace params;
@@ -129,6 +130,10 @@ int32_t LateMoveReduction(Engine* engine, int ply, int side, int depth, int new_
   return R;
 }
 
+// A tablebase result holds at any depth: stored deeper than the node's search, so that the
+// table keeps it and every later probe takes it.
+inline int TablebaseEntryDepth(int depth) { return depth + 6 < MAX_PLY ? depth + 6 : MAX_PLY - 1; }
+
 // Quiet moves of a node remembered for the history malus; later ones get none.
 constexpr int QUIETS_KEPT = 64;
 
@@ -188,6 +193,18 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
     return v >= beta ? beta : beta - 1;
   }
 
+  // Step 2b: the tablebases settle a node just reached by a capture or a pawn move, when
+  // their bound decides it.
+  if (engine->tb.pieces != 0 && plain) [[unlikely]] {
+    int32_t tb_value = 0;
+    int bound = 0;
+    if (ProbeTablebaseNode(engine, ply, depth, &tb_value, &bound) &&
+        (bound == BOUND_EXACT || (bound == BOUND_LOWER ? tb_value >= beta : tb_value < beta))) {
+      TTableStore(engine, ply, TablebaseEntryDepth(depth), bound, tb_value, NULL_MOVE);
+      return tb_value >= beta ? beta : beta - 1;
+    }
+  }
+
   // Step 3: the horizon; and internal iterative reduction: a deep node the table has never
   // seen is rarely the one that matters.
   if (depth == 0) return Quiesce(beta - 1, beta, ply, NO_EVAL, engine);
@@ -197,7 +214,8 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   const bool in_check = pos->in_check != 0;
   bool improving = false;
   const int32_t eval = StaticEval(engine, ply, in_check, &improving);
-  const bool bounded = beta < MATE_THRESHOLD && beta > -MATE_THRESHOLD;
+  // Pruning on the evaluation is for bounds it can reach: not near a mate or a tablebase win.
+  const bool bounded = beta < PROVEN_THRESHOLD && beta > -PROVEN_THRESHOLD;
 
   // Step 5: reverse futility: far enough above beta, a shallow node is not searched.
   if (plain && eval != NO_EVAL && depth <= RFP_DEPTH && bounded && eval - RFP_MARGIN * (depth - improving) >= beta) {
@@ -389,6 +407,19 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
     node->pv[ply] = IsLegalMove(list, list->hash_move) ? list->hash_move : NULL_MOVE;
     if (ply + 1 < MAX_PLY) node->pv[ply + 1] = NULL_MOVE;
     return v;
+  }
+
+  // Step 2b: the tablebases, as in the zero-window search; a win or loss inside the window is
+  // the node's value (only a mate could lie beyond it, and a window past the tables' value
+  // asks for one, so such a node is searched).
+  if (engine->tb.pieces != 0) [[unlikely]] {
+    int32_t tb_value = 0;
+    int bound = 0;
+    if (ProbeTablebaseNode(engine, ply, depth, &tb_value, &bound) &&
+        (bound == BOUND_EXACT || (bound == BOUND_LOWER ? tb_value > alpha : tb_value < beta))) {
+      TTableStore(engine, ply, TablebaseEntryDepth(depth), bound, tb_value, NULL_MOVE);
+      return tb_value <= alpha ? alpha : tb_value >= beta ? beta : tb_value;
+    }
   }
 
   // Step 3: the horizon.

@@ -60,6 +60,7 @@ void ResetEngine(Engine* engine) {
   engine->move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
   engine->strength = Strength{};
   engine->strength.elo = STRENGTH_ELO_DEFAULT;
+  ResetTablebaseSettings(engine);
   engine->debug_mode = 0;
   engine->clock_persists = 0;
   engine->host = SilentHost();

@@ -14,6 +14,7 @@
 #include "search/host.h"
 #include "search/records.h"
 #include "search/strength.h"
+#include "search/syzygy.h"
 #include "search/ttable.h"
 
 inline constexpr int DEFAULT_HASH_MB = 32;
@@ -71,6 +72,8 @@ struct Engine {
   int32_t move_overhead;
   // UCI_LimitStrength and UCI_Elo, and the record of a weakened search.
   Strength strength;
+  // The Syzygy options (syzygy.h); the tables themselves are the process's.
+  TablebaseSettings tb;
 
   SearchLimits limits;
   SearchState state;
@@ -84,6 +87,8 @@ struct Engine {
 
   Move best_move;
   Move ponder_move;
+  // The root's moves as the tables ranked them, for the reports.
+  TablebaseRoot tb_root;
 
   uint8_t debug_mode;
   uint8_t pondering;
@@ -119,6 +124,8 @@ struct Engine {
   // The helpers' nodes, gathered at the check points of the main search: node limits count
   // every thread. Always 0 alone.
   int64_t helper_nodes;
+  // Their tablebase hits, gathered likewise.
+  int64_t helper_tb_hits;
 };
 
 // The Engine is large; it lives in static storage, never on a stack.

@@ -34,6 +34,8 @@ struct SearchStats : EvalCounters {
   int64_t pv_fail_highs;
   // Moves put off because another thread was searching them (busy.h).
   int64_t deferred_moves;
+  // Positions the tablebases answered (in the tree, and each ranked root move).
+  int64_t tb_hits;
 };
 
 struct SearchPly {

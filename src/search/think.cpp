@@ -5,6 +5,7 @@
 #include "search/iteration.h"
 #include "search/root.h"
 #include "search/strength.h"
+#include "search/syzygy.h"
 #include "search/threads.h"
 #include "search/ttable.h"
 
@@ -123,6 +124,8 @@ int Think(Engine* engine) {
     InitMoveList(root, state->entries, pos);
     GenerateLegalMoves(root);
   }
+  // The engine's own search plays only the moves that keep the tables' value of the root.
+  RankTablebaseRoot(engine);
   root->count = static_cast<int32_t>(root->end - root->begin);
   if (root->count == 0) {
     engine->stopped = 1;

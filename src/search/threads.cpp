@@ -27,6 +27,7 @@ struct Helper {
 
   // Published by the helper at its check points and at its end, read by the main thread.
   std::atomic<int64_t> nodes{0};
+  std::atomic<int64_t> tb_hits{0};
   std::atomic<int32_t> filled{0};  // table entries this search's stores filled
 
   // Written by the main thread before a start. The root list is copied here, not into the
@@ -125,6 +126,7 @@ void RunHelperSearch(ThreadPool* pool, Helper* h) {
     // The main search stopped; the position is the root again.
   }
   h->nodes.store(e->state.stats.nodes, std::memory_order_relaxed);
+  h->tb_hits.store(e->state.stats.tb_hits, std::memory_order_relaxed);
   h->filled.store(e->ttable.used - h->used_at_start, std::memory_order_relaxed);
 }
 
@@ -178,6 +180,7 @@ void SetSearchThreads(Engine* engine, int threads) {
   }
   engine->threads = threads;
   engine->helper_nodes = 0;
+  engine->helper_tb_hits = 0;
   engine->busy = nullptr;
   engine->pool_hooks = nullptr;
   if (threads == 1) return;
@@ -217,6 +220,7 @@ int HelperThreadCount(const Engine* engine) {
 
 void StartHelpers(Engine* engine) {
   engine->helper_nodes = 0;
+  engine->helper_tb_hits = 0;
   ThreadPool* pool = engine->pool;
   if (pool == nullptr || pool->helpers.empty() || engine->thread_index != 0) return;
 
@@ -231,6 +235,7 @@ void StartHelpers(Engine* engine) {
     h->used_at_start = engine->ttable.used;
     e->reference_engine = engine->reference_engine;
     e->fen_version = engine->fen_version;
+    e->tb = engine->tb;
     h->start_time = engine->limits.start_time;
     h->root_count = static_cast<int32_t>(list.end - list.begin);
     std::memcpy(static_cast<void*>(h->root), list.begin, sizeof(MoveEntry) * static_cast<size_t>(h->root_count));
@@ -244,6 +249,7 @@ void StartHelpers(Engine* engine) {
     h->completed = 0;
     h->line.moves[0] = NULL_MOVE;
     h->nodes.store(0, std::memory_order_relaxed);
+    h->tb_hits.store(0, std::memory_order_relaxed);
     h->filled.store(0, std::memory_order_relaxed);
   }
   pool->stop.store(false, std::memory_order_relaxed);
@@ -269,12 +275,15 @@ void StopHelpers(Engine* engine) {
   }
   pool->searching = false;
   int64_t nodes = 0;
+  int64_t tb_hits = 0;
   int64_t filled = engine->ttable.used;
   for (auto& h : pool->helpers) {
     nodes += h->nodes.load(std::memory_order_relaxed);
+    tb_hits += h->tb_hits.load(std::memory_order_relaxed);
     filled += h->filled.load(std::memory_order_relaxed);
   }
   engine->helper_nodes = nodes;
+  engine->helper_tb_hits = tb_hits;
   // Two threads can fill one empty entry at once and both count it.
   engine->ttable.used = static_cast<int32_t>(std::min<int64_t>(filled, int64_t{4} * engine->ttable.bucket_count));
 }
@@ -307,6 +316,7 @@ void ThreadCheckPoint(Engine* engine, int ply) {
   }
   Helper* h = pool->helpers[static_cast<size_t>(engine->thread_index - 1)].get();
   h->nodes.store(engine->state.stats.nodes, std::memory_order_relaxed);
+  h->tb_hits.store(engine->state.stats.tb_hits, std::memory_order_relaxed);
   h->filled.store(engine->ttable.used - h->used_at_start, std::memory_order_relaxed);
   if (pool->stop.load(std::memory_order_relaxed)) AbortSearch(engine, ply);
 }
@@ -317,6 +327,14 @@ int64_t SearchedNodes(const Engine* engine) {
   int64_t nodes = engine->state.stats.nodes;
   for (const auto& h : pool->helpers) nodes += h->nodes.load(std::memory_order_relaxed);
   return nodes;
+}
+
+int64_t SearchedTbHits(const Engine* engine) {
+  const ThreadPool* pool = engine->pool;
+  if (pool == nullptr || !pool->searching) return engine->state.stats.tb_hits + engine->helper_tb_hits;
+  int64_t hits = engine->state.stats.tb_hits;
+  for (const auto& h : pool->helpers) hits += h->tb_hits.load(std::memory_order_relaxed);
+  return hits;
 }
 
 double SearchedTableFill(const Engine* engine) {

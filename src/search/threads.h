@@ -40,5 +40,7 @@ void ThreadCheckPoint(Engine* engine, int ply);
 
 // Nodes of the search so far, every thread counted.
 int64_t SearchedNodes(const Engine* engine);
+// Tablebase hits of the search so far, every thread counted.
+int64_t SearchedTbHits(const Engine* engine);
 // The table's fill in per mille, every thread's stores counted.
 double SearchedTableFill(const Engine* engine);

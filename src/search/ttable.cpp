@@ -70,17 +70,17 @@ void AssertMateScore(const Position* pos, int32_t value, int ply, const char* ca
     MateScoreFailed(pos, value, ply, caller);
 }
 
-// Mate scores count plies from the root; the table keeps them counted from the node,
-// so a mate found through a transposition at another ply reads right.
+// Mate and tablebase scores count plies from the root; the table keeps them counted from
+// the node, so a result found through a transposition at another ply reads right.
 static inline int32_t ToNodeRelative(int32_t value, int ply) {
-  if (value > MATE_THRESHOLD) return value + ply - 1;
-  if (value < -MATE_THRESHOLD) return value - ply + 1;
+  if (value > PROVEN_THRESHOLD) return value + ply - 1;
+  if (value < -PROVEN_THRESHOLD) return value - ply + 1;
   return value;
 }
 
 static inline int32_t FromNodeRelative(int32_t value, int ply) {
-  if (value > MATE_THRESHOLD) return value + 1 - ply;
-  if (value < -MATE_THRESHOLD) return value + ply - 1;
+  if (value > PROVEN_THRESHOLD) return value + 1 - ply;
+  if (value < -PROVEN_THRESHOLD) return value + ply - 1;
   return value;
 }
 

@@ -18,6 +18,10 @@ inline constexpr int AVOID_NULL = 8;
 
 // Scores beyond this are mate scores: the table keeps them counted from the node.
 inline constexpr int32_t MATE_THRESHOLD = 29936;
+// Scores beyond this are proven: mates, and the tablebase wins of the engine's own search
+// (28000 .. 29800), which the table keeps counted from the node like mates. No evaluation
+// comes near it.
+inline constexpr int32_t PROVEN_THRESHOLD = 27000;
 // No search score lies outside -MATE_BOUND .. MATE_BOUND.
 inline constexpr int32_t MATE_BOUND = 29999;
 // A score that the reports show as a mate: one within MAX_PLY plies of the root.

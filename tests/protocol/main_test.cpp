@@ -48,6 +48,10 @@ const std::vector<std::string> ANNOUNCEMENT = {
     "option name UCI_Elo type spin default 1500 min 1140 max 1900",
     "option name Threads type spin default 1 min 1 max 256",
     "option name EvalFile type string default " + std::string(EmbeddedNetworkName()),
+    "option name SyzygyPath type string default <empty>",
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
     "uciok",
 };
 

@@ -157,7 +157,7 @@ TEST_F(UciHandler, SimpleCommands) {
   const std::string announcement = Handle("uci");
   EXPECT_EQ(announcement.rfind("id name Zarn 0.9.2.2 XQ\n", 0), 0u);
   EXPECT_EQ(announcement.size() - announcement.rfind("uciok\n"), 6u);
-  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 19);
+  EXPECT_EQ(std::count(announcement.begin(), announcement.end(), '\n'), 23);
 }
 
 TEST_F(UciHandler, Debug) {

@@ -191,6 +191,7 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature memory=1",
       "feature smp=1",
       "feature playother=1",
+      "feature egt=\"syzygy\"",
       "feature option=\"Transposition_Table_MB -spin 32 1 8192\"",
       "feature option=\"Eval_Cache_MB -spin 3 1 8192\"",
       "feature option=\"Pawn_Info_Cache_MB -spin 1 1 8192\"",
@@ -200,6 +201,10 @@ TEST_F(XBoard, HandshakeAnnouncesEveryFeatureInOrder) {
       "feature option=\"UCI_LimitStrength -check 0\"",
       "feature option=\"UCI_Elo -spin 1500 1140 1900\"",
       "feature option=\"EvalFile -file " + std::string(EmbeddedNetworkName()) + "\"",
+      "feature option=\"SyzygyPath -path <empty>\"",
+      "feature option=\"SyzygyProbeDepth -spin 1 1 100\"",
+      "feature option=\"Syzygy50MoveRule -check 1\"",
+      "feature option=\"SyzygyProbeLimit -spin 7 0 7\"",
       "feature done=1",
   };
   EXPECT_EQ(Handshake(), expected);

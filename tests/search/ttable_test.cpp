@@ -128,11 +128,17 @@ TEST_F(TTableTest, MateScoresAreKeptRelativeToTheNode) {
   EXPECT_EQ(Query(&v, 30000, 5, 5), BOUND_EXACT);
   EXPECT_EQ(v, -29994);
 
+  // Tablebase wins too: a win 7 plies nearer the root when read there.
+  At(0x44);
+  TTableStore(engine, 9, 5, BOUND_EXACT, 29790, E2E4);
+  EXPECT_EQ(Query(&v, 30000, 2, 5), BOUND_EXACT);
+  EXPECT_EQ(v, 29797);
+
   // Ordinary scores are stored as they are.
   At(0x43);
-  TTableStore(engine, 9, 5, BOUND_EXACT, 29936, E2E4);
+  TTableStore(engine, 9, 5, BOUND_EXACT, PROVEN_THRESHOLD, E2E4);
   EXPECT_EQ(Query(&v, 30000, 2, 5), BOUND_EXACT);
-  EXPECT_EQ(v, 29936);
+  EXPECT_EQ(v, PROVEN_THRESHOLD);
 }
 
 // A zero-window node next to a mate stores beta (or beta - 1) as its bound; that can lie
