@@ -1,0 +1,267 @@
+// Trains the evaluation network from datagen's binary records (docs/training.md):
+//   nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N]
+//              [--gamma X] [--lambda X] [--val X] [--threads N] [--seed N] [--limit N]
+//              [--resume CHECKPOINT] DATA...
+//   nnue_train --print NET FEN...      the integer evaluation of each FEN, side to move's view
+// DATA are shard files or directories of them (every *.bin inside, in name order). The last
+// --val fraction of the positions, in that order, is held out, so its games are not trained
+// on; the rest is shuffled every epoch from the seed. After every epoch the trainer writes
+// DIR/checkpoint.bin (weights and optimiser state, from which --resume continues with the
+// same results as an unbroken run on as many threads) and DIR/epoch-N.nnue; at the end the
+// last network is also copied to DIR/<its content-hash name>.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "nnue_trainer.h"
+#include "search/engine.h"
+
+namespace {
+
+struct Args {
+  std::string out;
+  std::string resume;
+  std::vector<std::string> data;
+  int hidden = 256;
+  int epochs = 10;
+  int lr_step = 4;
+  float gamma = 0.3f;
+  float val = 0.01f;
+  uint64_t seed = 1;
+  int64_t limit = 0;
+  nnue::TrainOptions train;
+};
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t n) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    if (!out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n))) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
+std::vector<std::string> DataFiles(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (std::filesystem::is_directory(a)) {
+      std::vector<std::string> inside;
+      for (const auto& e : std::filesystem::directory_iterator(a))
+        if (e.path().extension() == ".bin") inside.push_back(e.path().string());
+      std::sort(inside.begin(), inside.end());
+      files.insert(files.end(), inside.begin(), inside.end());
+    } else {
+      files.push_back(a);
+    }
+  }
+  return files;
+}
+
+bool LoadRecords(const std::vector<std::string>& files, int64_t limit, std::vector<PackedBoard>* records) {
+  for (const std::string& path : files) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+      std::fprintf(stderr, "nnue_train: cannot read %s\n", path.c_str());
+      return false;
+    }
+    const auto bytes = static_cast<size_t>(in.tellg());
+    if (bytes % sizeof(PackedBoard) != 0) {
+      std::fprintf(stderr, "nnue_train: %s is not a whole number of records\n", path.c_str());
+      return false;
+    }
+    in.seekg(0);
+    const size_t at = records->size();
+    records->resize(at + bytes / sizeof(PackedBoard));
+    in.read(reinterpret_cast<char*>(records->data() + at), static_cast<std::streamsize>(bytes));
+    if (limit > 0 && static_cast<int64_t>(records->size()) >= limit) {
+      records->resize(static_cast<size_t>(limit));
+      break;
+    }
+  }
+  return true;
+}
+
+// checkpoint: "ZNNCKPT1", i32 hidden, i32 epochs done, i64 Adam steps, then params, m, v.
+bool SaveCheckpoint(const std::string& path, const nnue::Network& net, nnue::Trainer& trainer, int epoch) {
+  std::vector<char> bytes(8 + 4 + 4 + 8);
+  std::memcpy(bytes.data(), "ZNNCKPT1", 8);
+  const int32_t hidden = net.hidden, done = epoch;
+  const int64_t step = trainer.step();
+  std::memcpy(bytes.data() + 8, &hidden, 4);
+  std::memcpy(bytes.data() + 12, &done, 4);
+  std::memcpy(bytes.data() + 16, &step, 8);
+  for (const std::vector<float>* v : {&net.params, static_cast<const std::vector<float>*>(&trainer.m()), static_cast<const std::vector<float>*>(&trainer.v())}) {
+    const char* p = reinterpret_cast<const char*>(v->data());
+    bytes.insert(bytes.end(), p, p + v->size() * sizeof(float));
+  }
+  return WriteFile(path, bytes.data(), bytes.size());
+}
+
+bool LoadCheckpoint(const std::string& path, nnue::Network* net, nnue::Trainer* trainer, int* epoch) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, &bytes) || bytes.size() < 24 || std::memcmp(bytes.data(), "ZNNCKPT1", 8) != 0) return false;
+  int32_t hidden, done;
+  std::memcpy(&hidden, bytes.data() + 8, 4);
+  std::memcpy(&done, bytes.data() + 12, 4);
+  const size_t n = net->params.size();
+  if (hidden != net->hidden || bytes.size() != 24 + 3 * n * sizeof(float)) return false;
+  std::memcpy(&trainer->step(), bytes.data() + 16, 8);
+  const uint8_t* p = bytes.data() + 24;
+  for (std::vector<float>* v : {&net->params, &trainer->m(), &trainer->v()}) {
+    std::memcpy(v->data(), p, n * sizeof(float));
+    p += n * sizeof(float);
+  }
+  *epoch = done;
+  return true;
+}
+
+std::string WriteNetwork(const nnue::Network& net, const std::string& path) {
+  const std::vector<uint8_t> bytes = nnue::SerialiseNetwork(nnue::Quantise(net));
+  return WriteFile(path, bytes.data(), bytes.size()) ? nnue::NetworkFileName(bytes) : "";
+}
+
+int PrintEvaluations(int argc, char** argv) {
+  std::vector<uint8_t> bytes;
+  nnue::QuantisedNetwork q;
+  std::string why;
+  if (argc < 3 || !ReadFile(argv[2], &bytes) || !nnue::ParseNetwork(bytes, &q, &why)) {
+    std::fprintf(stderr, "nnue_train: cannot read the network %s: %s\n", argc < 3 ? "" : argv[2], why.c_str());
+    return 1;
+  }
+  InitProgram();
+  static Position pos;
+  for (int i = 3; i < argc; ++i) {
+    int version = 0;
+    if (!ParseFen(&pos, argv[i], &version)) {
+      std::printf("bad FEN: %s\n", argv[i]);
+      continue;
+    }
+    std::printf("%d %s\n", nnue::EvaluateQuantised(q, PackPosition(&pos, 0, 1, 0)), argv[i]);
+  }
+  return 0;
+}
+
+bool ParseArgs(int argc, char** argv, Args* a) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string s = argv[i];
+    const bool v = i + 1 < argc;
+    if (s == "--out" && v) a->out = argv[++i];
+    else if (s == "--resume" && v) a->resume = argv[++i];
+    else if (s == "--hidden" && v) a->hidden = std::atoi(argv[++i]);
+    else if (s == "--epochs" && v) a->epochs = std::atoi(argv[++i]);
+    else if (s == "--batch" && v) a->train.batch = std::atoi(argv[++i]);
+    else if (s == "--lr" && v) a->train.lr = std::strtof(argv[++i], nullptr);
+    else if (s == "--lr-step" && v) a->lr_step = std::atoi(argv[++i]);
+    else if (s == "--gamma" && v) a->gamma = std::strtof(argv[++i], nullptr);
+    else if (s == "--lambda" && v) a->train.lambda = std::strtof(argv[++i], nullptr);
+    else if (s == "--val" && v) a->val = std::strtof(argv[++i], nullptr);
+    else if (s == "--threads" && v) a->train.threads = std::atoi(argv[++i]);
+    else if (s == "--seed" && v) a->seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (s == "--limit" && v) a->limit = std::strtoll(argv[++i], nullptr, 10);
+    else if (s.rfind("--", 0) == 0) return false;
+    else a->data.push_back(s);
+  }
+  return !a->out.empty() && !a->data.empty() && a->hidden > 0 && a->hidden <= 4096 && a->epochs > 0 &&
+         a->train.batch > 0 && a->train.threads > 0 && a->train.threads <= 256 && a->lr_step > 0 && a->val >= 0 &&
+         a->val < 1 && a->train.lambda >= 0 && a->train.lambda <= 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--print") return PrintEvaluations(argc, argv);
+  Args a;
+  if (!ParseArgs(argc, argv, &a)) {
+    std::fprintf(stderr,
+                 "usage: nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N] "
+                 "[--gamma X] [--lambda X] [--val X] [--threads N] [--seed N] [--limit N] [--resume CKPT] DATA...\n"
+                 "       nnue_train --print NET FEN...\n");
+    return 2;
+  }
+  std::filesystem::create_directories(a.out);
+  FILE* log = std::fopen((a.out + "/train.log").c_str(), "a");
+  auto say = [&](const char* fmt, auto... args) {
+    std::printf(fmt, args...);
+    std::fflush(stdout);
+    if (log) std::fprintf(log, fmt, args...), std::fflush(log);
+  };
+  std::string command;
+  for (int i = 0; i < argc; ++i) command += std::string(i ? " " : "") + argv[i];
+  say("command: %s\n", command.c_str());
+
+  const auto t0 = std::chrono::steady_clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+  std::vector<PackedBoard> records;
+  const std::vector<std::string> files = DataFiles(a.data);
+  if (files.empty() || !LoadRecords(files, a.limit, &records) || records.empty()) {
+    std::fprintf(stderr, "nnue_train: no training data\n");
+    return 1;
+  }
+  const size_t held = static_cast<size_t>(static_cast<double>(records.size()) * a.val);
+  const size_t train_count = records.size() - held;
+  say("data: %zu files, %zu positions, %zu for training, %zu held out, loaded in %.1f s\n", files.size(), records.size(),
+      train_count, held, seconds());
+
+  nnue::Network net;
+  net.Resize(a.hidden);
+  net.Init(a.seed);
+  nnue::Trainer trainer(&net, a.train);
+  int done = 0;
+  if (!a.resume.empty()) {
+    if (!LoadCheckpoint(a.resume, &net, &trainer, &done)) {
+      std::fprintf(stderr, "nnue_train: %s is no checkpoint of a %d-wide network\n", a.resume.c_str(), a.hidden);
+      return 1;
+    }
+    say("resumed from %s after epoch %d\n", a.resume.c_str(), done);
+  }
+
+  std::vector<uint32_t> order(train_count);
+  std::vector<const PackedBoard*> batch(static_cast<size_t>(a.train.batch));
+  std::string name;
+  for (int epoch = done + 1; epoch <= a.epochs; ++epoch) {
+    float lr = a.train.lr;
+    for (int e = a.lr_step; e < epoch; e += a.lr_step) lr *= a.gamma;
+    trainer.SetLearningRate(lr);
+    std::iota(order.begin(), order.end(), 0u);
+    std::mt19937_64 rng(a.seed * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(epoch));
+    std::shuffle(order.begin(), order.end(), rng);
+    const double start = seconds();
+    double loss = 0;
+    for (size_t at = 0; at < train_count; at += batch.size()) {
+      const size_t n = std::min(batch.size(), train_count - at);
+      for (size_t i = 0; i < n; ++i) batch[i] = &records[order[at + i]];
+      loss += trainer.Step(batch.data(), static_cast<int>(n));
+    }
+    const double took = seconds() - start;
+    const double val_loss = held ? trainer.Loss(records.data() + train_count, held) / static_cast<double>(held) : 0.0;
+    name = WriteNetwork(net, a.out + "/epoch-" + std::to_string(epoch) + ".nnue");
+    const bool saved = SaveCheckpoint(a.out + "/checkpoint.bin", net, trainer, epoch);
+    say("epoch %d lr %.6f train loss %.6f held-out loss %.6f %.1f s %.0f positions/s%s\n", epoch, static_cast<double>(lr),
+        loss / static_cast<double>(train_count), val_loss, took, static_cast<double>(train_count) / took,
+        saved && !name.empty() ? "" : " (could not write the checkpoint or network)");
+  }
+  if (!name.empty()) {
+    std::filesystem::copy_file(a.out + "/epoch-" + std::to_string(a.epochs) + ".nnue", a.out + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+    say("network: %s/%s\n", a.out.c_str(), name.c_str());
+  }
+  if (log) std::fclose(log);
+  return 0;
+}
