@@ -116,11 +116,11 @@ inline float Forward(const Network& net, const Features& f, float* acc0, float* 
   const float* __restrict ow = net.OutW();
   float s0 = 0, s1 = 0;
   for (int i = 0; i < h; ++i) {
-    const float x = std::clamp(acc0[i], 0.0f, 1.0f);
+    const float x = std::min(std::max(acc0[i], 0.0f), 1.0f);
     s0 += x * x * ow[i];
   }
   for (int i = 0; i < h; ++i) {
-    const float x = std::clamp(acc1[i], 0.0f, 1.0f);
+    const float x = std::min(std::max(acc1[i], 0.0f), 1.0f);
     s1 += x * x * ow[h + i];
   }
   return s0 + s1 + net.OutB();
@@ -419,16 +419,20 @@ class Trainer {
       loss += static_cast<double>(e) * e;
       const float g = 2.0f * e * p * (1.0f - p) * scale;
       grad[net_->params.size() - 1] += g;
+      // Branch-free, so that the loops vectorise; the clamp passes no gradient outside (0, 1).
       for (int i = 0; i < h; ++i) {
-        const float x0 = std::clamp(acc0[i], 0.0f, 1.0f);
-        const float x1 = std::clamp(acc1[i], 0.0f, 1.0f);
-        grad_ow[i] += g * x0 * x0;
-        grad_ow[h + i] += g * x1 * x1;
-        // The clamp passes no gradient outside (0, 1); x is 0 below and acc above 1 is cut.
-        g0[i] = acc0[i] < 1.0f ? 2.0f * g * ow[i] * x0 : 0.0f;
-        g1[i] = acc1[i] < 1.0f ? 2.0f * g * ow[h + i] * x1 : 0.0f;
-        grad_b[i] += g0[i] + g1[i];
+        const float a = acc0[i];
+        const float x = std::min(std::max(a, 0.0f), 1.0f);
+        grad_ow[i] += g * x * x;
+        g0[i] = a < 1.0f ? 2.0f * g * ow[i] * x : 0.0f;
       }
+      for (int i = 0; i < h; ++i) {
+        const float a = acc1[i];
+        const float x = std::min(std::max(a, 0.0f), 1.0f);
+        grad_ow[h + i] += g * x * x;
+        g1[i] = a < 1.0f ? 2.0f * g * ow[h + i] * x : 0.0f;
+      }
+      for (int i = 0; i < h; ++i) grad_b[i] += g0[i] + g1[i];
       for (int k = 0; k < f.count; ++k) {
         const int r0 = f.index[0][k], r1 = f.index[1][k];
         touched[r0] = touched[r1] = 1;
