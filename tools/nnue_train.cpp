@@ -235,6 +235,10 @@ int main(int argc, char** argv) {
   std::vector<uint32_t> order(train_count);
   std::vector<const PackedBoard*> batch(static_cast<size_t>(a.train.batch));
   std::string name;
+  // The epoch of the lowest held-out loss: with little data, the loss turns up again long
+  // before the training loss stops falling.
+  int best_epoch = 0;
+  double best_loss = 0;
   for (int epoch = done + 1; epoch <= a.epochs; ++epoch) {
     float lr = a.train.lr;
     for (int e = a.lr_step; e < epoch; e += a.lr_step) lr *= a.gamma;
@@ -256,11 +260,22 @@ int main(int argc, char** argv) {
     say("epoch %d lr %.6f train loss %.6f held-out loss %.6f %.1f s %.0f positions/s%s\n", epoch, static_cast<double>(lr),
         loss / static_cast<double>(train_count), val_loss, took, static_cast<double>(train_count) / took,
         saved && !name.empty() ? "" : " (could not write the checkpoint or network)");
+    if (held && (best_epoch == 0 || val_loss < best_loss)) best_epoch = epoch, best_loss = val_loss;
   }
   if (!name.empty()) {
     std::filesystem::copy_file(a.out + "/epoch-" + std::to_string(a.epochs) + ".nnue", a.out + "/" + name,
                                std::filesystem::copy_options::overwrite_existing);
     say("network: %s/%s\n", a.out.c_str(), name.c_str());
+  }
+  if (best_epoch) {
+    std::vector<uint8_t> bytes;
+    const std::string best = a.out + "/epoch-" + std::to_string(best_epoch) + ".nnue";
+    if (ReadFile(best, &bytes)) {
+      const std::string best_name = nnue::NetworkFileName(bytes);
+      std::filesystem::copy_file(best, a.out + "/" + best_name, std::filesystem::copy_options::overwrite_existing);
+      say("lowest held-out loss %.6f after epoch %d (of this run): %s/%s\n", best_loss, best_epoch, a.out.c_str(),
+          best_name.c_str());
+    }
   }
   if (log) std::fclose(log);
   return 0;
