@@ -254,11 +254,15 @@ int main(int argc, char** argv) {
       loss += trainer.Step(batch.data(), static_cast<int>(n));
     }
     const double took = seconds() - start;
-    const double val_loss = held ? trainer.Loss(records.data() + train_count, held) / static_cast<double>(held) : 0.0;
+    nnue::Trainer::Losses val;
+    if (held) val = trainer.Loss(records.data() + train_count, held);
+    const double val_loss = held ? val.blend / static_cast<double>(held) : 0.0;
     name = WriteNetwork(net, a.out + "/epoch-" + std::to_string(epoch) + ".nnue");
     const bool saved = SaveCheckpoint(a.out + "/checkpoint.bin", net, trainer, epoch);
-    say("epoch %d lr %.6f train loss %.6f held-out loss %.6f %.1f s %.0f positions/s%s\n", epoch, static_cast<double>(lr),
-        loss / static_cast<double>(train_count), val_loss, took, static_cast<double>(train_count) / took,
+    say("epoch %d lr %.6f train loss %.6f held-out loss %.6f (score %.6f result %.6f) %.1f s %.0f positions/s%s\n",
+        epoch, static_cast<double>(lr), loss / static_cast<double>(train_count), val_loss,
+        held ? val.score / static_cast<double>(held) : 0.0, held ? val.result / static_cast<double>(held) : 0.0, took,
+        static_cast<double>(train_count) / took,
         saved && !name.empty() ? "" : " (could not write the checkpoint or network)");
     if (held && (best_epoch == 0 || val_loss < best_loss)) best_epoch = epoch, best_loss = val_loss;
   }

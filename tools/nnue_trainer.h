@@ -374,25 +374,32 @@ class Trainer {
     return total;
   }
 
-  // Sum of the losses over the records, forward only.
-  double Loss(const PackedBoard* records, size_t count) {
+  // Sums of the losses over the records, forward only: against the blended target, and
+  // against each of its parts alone, which compare runs of different lambdas.
+  struct Losses {
+    double blend = 0, score = 0, result = 0;
+  };
+  Losses Loss(const PackedBoard* records, size_t count) {
     const int threads = team_.size();
-    std::vector<double> loss(threads, 0.0);
+    std::vector<Losses> loss(threads);
     team_.Run([&](int t) {
       const size_t lo = count * t / threads, hi = count * (t + 1) / threads;
       float* acc = scratch_[t].data();
       Features f;
-      double sum = 0;
+      Losses sum;
       for (size_t i = lo; i < hi; ++i) {
         ExtractFeatures(records[i], &f);
         const double p = Sigmoid(Forward(*net_, f, acc, acc + net_->hidden));
         const double e = p - Target(records[i], opt_.lambda);
-        sum += e * e;
+        const double es = p - Target(records[i], 0.0f), er = p - Target(records[i], 1.0f);
+        sum.blend += e * e;
+        sum.score += es * es;
+        sum.result += er * er;
       }
       loss[t] = sum;
     });
-    double total = 0;
-    for (double l : loss) total += l;
+    Losses total;
+    for (const Losses& l : loss) total.blend += l.blend, total.score += l.score, total.result += l.result;
     return total;
   }
 
