@@ -2,7 +2,9 @@
 //   nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N]
 //              [--gamma X] [--lambda X] [--val X] [--threads N] [--seed N] [--limit N]
 //              [--resume CHECKPOINT] DATA...
-//   nnue_train --print NET FEN...      the integer evaluation of each FEN, side to move's view
+//   nnue_train --print NET [--float CHECKPOINT] FEN...
+//                                      the integer evaluation of each FEN, side to move's view,
+//                                      and the float one of the checkpoint's weights
 // DATA are shard files or directories of them (every *.bin inside, in name order). The last
 // --val fraction of the positions, in that order, is held out, so its games are not trained
 // on; the rest is shuffled every epoch from the seed. After every epoch the trainer writes
@@ -132,8 +134,13 @@ bool LoadCheckpoint(const std::string& path, nnue::Network* net, nnue::Trainer* 
   return true;
 }
 
+// Positions for the rounding of the output layer: evenly spread over the training part.
+std::vector<PackedBoard> calibration;
+
 std::string WriteNetwork(const nnue::Network& net, const std::string& path) {
-  const std::vector<uint8_t> bytes = nnue::SerialiseNetwork(nnue::Quantise(net));
+  nnue::QuantisedNetwork q = nnue::Quantise(net);
+  nnue::FitOutputLayer(net, calibration.data(), calibration.size(), &q);
+  const std::vector<uint8_t> bytes = nnue::SerialiseNetwork(q);
   return WriteFile(path, bytes.data(), bytes.size()) ? nnue::NetworkFileName(bytes) : "";
 }
 
@@ -145,15 +152,34 @@ int PrintEvaluations(int argc, char** argv) {
     std::fprintf(stderr, "nnue_train: cannot read the network %s: %s\n", argc < 3 ? "" : argv[2], why.c_str());
     return 1;
   }
+  // With a checkpoint, the float model's centipawns too: the two should differ by no more
+  // than the rounding.
+  int first = 3;
+  nnue::Network net;
+  if (argc > 4 && std::string(argv[3]) == "--float") {
+    first = 5;
+    net.Resize(q.hidden);
+    const size_t n = net.params.size();
+    std::vector<uint8_t> ckpt;
+    int32_t hidden = 0;
+    if (!ReadFile(argv[4], &ckpt) || ckpt.size() != 24 + 3 * n * sizeof(float) ||
+        std::memcmp(ckpt.data(), "ZNNCKPT1", 8) != 0 || (std::memcpy(&hidden, ckpt.data() + 8, 4), hidden != q.hidden)) {
+      std::fprintf(stderr, "nnue_train: %s is no checkpoint of a %d-wide network\n", argv[4], q.hidden);
+      return 1;
+    }
+    std::memcpy(net.params.data(), ckpt.data() + 24, n * sizeof(float));
+  }
   InitProgram();
   static Position pos;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     int version = 0;
     if (!ParseFen(&pos, argv[i], &version)) {
       std::printf("bad FEN: %s\n", argv[i]);
       continue;
     }
-    std::printf("%d %s\n", nnue::EvaluateQuantised(q, PackPosition(&pos, 0, 1, 0)), argv[i]);
+    const PackedBoard b = PackPosition(&pos, 0, 1, 0);
+    if (net.hidden) std::printf("%d %.2f %s\n", nnue::EvaluateQuantised(q, b), nnue::EvaluateFloat(net, b), argv[i]);
+    else std::printf("%d %s\n", nnue::EvaluateQuantised(q, b), argv[i]);
   }
   return 0;
 }
@@ -192,7 +218,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N] "
                  "[--gamma X] [--lambda X] [--val X] [--threads N] [--seed N] [--limit N] [--resume CKPT] DATA...\n"
-                 "       nnue_train --print NET FEN...\n");
+                 "       nnue_train --print NET [--float CHECKPOINT] FEN...\n");
     return 2;
   }
   std::filesystem::create_directories(a.out);
@@ -219,6 +245,9 @@ int main(int argc, char** argv) {
   say("data: %zu files, %zu positions, %zu for training, %zu held out, loaded in %.1f s\n", files.size(), records.size(),
       train_count, held, seconds());
 
+  constexpr size_t CALIBRATION_POSITIONS = 10000;
+  for (size_t i = 0; i < CALIBRATION_POSITIONS && train_count; ++i)
+    calibration.push_back(records[i * train_count / CALIBRATION_POSITIONS]);
   nnue::Network net;
   net.Resize(a.hidden);
   net.Init(a.seed);

@@ -228,6 +228,73 @@ inline bool ParseNetwork(const std::vector<uint8_t>& bytes, QuantisedNetwork* q,
   return true;
 }
 
+// Rounding every output weight to the nearest step moves every position's output by much the
+// same amount (the same hidden units are active in most positions): several centipawns on
+// average, and as many again from position to position. So the output weights are rounded to
+// fit the float model's outputs over sample positions instead: from the nearest steps, a
+// weight is moved a step up or down while that lowers the squared error of the sample's
+// centred outputs, the activations being the integer network's own (so the error of the
+// feature layer's rounding is taken back too); then the output bias takes back the mean.
+inline void FitOutputLayer(const Network& net, const PackedBoard* sample, size_t count, QuantisedNetwork* q) {
+  if (count == 0) return;
+  const int h = net.hidden, m = 2 * h;
+  std::vector<float> a(count * static_cast<size_t>(m)), acc(2 * static_cast<size_t>(h));
+  std::vector<double> t(count), mean_a(m, 0.0);
+  double mean_t = 0;
+  for (size_t n = 0; n < count; ++n) {
+    Features f;
+    ExtractFeatures(sample[n], &f);
+    t[n] = Forward(net, f, acc.data(), acc.data() + h);
+    mean_t += t[n];
+    float* row = &a[n * m];
+    for (int side = 0; side < 2; ++side)
+      for (int i = 0; i < h; ++i) {
+        int32_t v = q->b[i];
+        for (int k = 0; k < f.count; ++k) v += q->w[static_cast<size_t>(f.index[side][k]) * h + i];
+        const double x = std::clamp(v, 0, QA) / static_cast<double>(QA);
+        row[side * h + i] = static_cast<float>(x * x);
+      }
+    for (int j = 0; j < m; ++j) mean_a[j] += row[j];
+  }
+  mean_t /= static_cast<double>(count);
+  for (double& v : mean_a) v /= static_cast<double>(count);
+  // Centred activations and error; r = A'e and G = A'A.
+  std::vector<double> e(count), r(m, 0.0), g(static_cast<size_t>(m) * m, 0.0);
+  std::vector<float> centred(m);
+  for (size_t n = 0; n < count; ++n) {
+    float* row = &a[n * m];
+    double out = 0;
+    for (int j = 0; j < m; ++j) {
+      centred[j] = static_cast<float>(row[j] - mean_a[j]);
+      out += centred[j] * (q->out_w[j] / static_cast<double>(QB));
+    }
+    e[n] = out - (t[n] - mean_t);
+    for (int j = 0; j < m; ++j) {
+      r[j] += centred[j] * e[n];
+      double* gj = &g[static_cast<size_t>(j) * m];
+      const double cj = centred[j];
+      for (int k = 0; k < m; ++k) gj[k] += cj * centred[k];
+    }
+  }
+  for (int sweep = 0; sweep < 8; ++sweep) {
+    bool moved = false;
+    for (int j = 0; j < m; ++j)
+      for (int step : {1, -1}) {
+        const int next = q->out_w[j] + step;
+        if (next > 127 || next < -127) continue;
+        const double d = step / static_cast<double>(QB);
+        if (2 * d * r[j] + d * d * g[static_cast<size_t>(j) * m + j] >= 0) continue;
+        q->out_w[j] = static_cast<int16_t>(next);
+        for (int k = 0; k < m; ++k) r[k] += d * g[static_cast<size_t>(j) * m + k];
+        moved = true;
+      }
+    if (!moved) break;
+  }
+  double bias = mean_t;
+  for (int j = 0; j < m; ++j) bias -= mean_a[j] * (q->out_w[j] / static_cast<double>(QB));
+  q->out_b = static_cast<int32_t>(std::lround(bias * QA * QB));
+}
+
 // The integer forward pass of the network file, in the engine's order of operations:
 //   v = sum clamp(acc_us, 0, QA)^2 * w[i] + sum clamp(acc_them, 0, QA)^2 * w[H + i]
 //   cp = (v / QA + c) * SCALE / (QA * QB)

@@ -194,6 +194,36 @@ TEST(NnueTrainer, NetworkFileRoundTripsIntoTheIntegerPass) {
   }
 }
 
+// The output layer fitted to sample positions leaves no mean drift and a smaller error than
+// the nearest steps, on positions it was not fitted on.
+TEST(NnueTrainer, FittedOutputLayerLowersTheRoundingError) {
+  const nnue::Network& net = MaterialNetwork().net;
+  std::mt19937_64 rng(17);
+  int material;
+  std::vector<PackedBoard> sample, fresh;
+  for (int i = 0; i < 3000; ++i) sample.push_back(RandomMaterialBoard(rng, &material));
+  for (int i = 0; i < 3000; ++i) fresh.push_back(RandomMaterialBoard(rng, &material));
+  const nnue::QuantisedNetwork nearest = nnue::Quantise(net);
+  nnue::QuantisedNetwork fitted = nearest;
+  nnue::FitOutputLayer(net, sample.data(), sample.size(), &fitted);
+  auto errors = [&](const nnue::QuantisedNetwork& q, double* mean, double* rms) {
+    double sum = 0, squares = 0;
+    for (const PackedBoard& b : fresh) {
+      const double e = nnue::EvaluateQuantised(q, b) - nnue::EvaluateFloat(net, b);
+      sum += e;
+      squares += e * e;
+    }
+    *mean = sum / static_cast<double>(fresh.size());
+    *rms = std::sqrt(squares / static_cast<double>(fresh.size()));
+  };
+  double mean_nearest, rms_nearest, mean_fitted, rms_fitted;
+  errors(nearest, &mean_nearest, &rms_nearest);
+  errors(fitted, &mean_fitted, &rms_fitted);
+  EXPECT_LT(std::abs(mean_fitted), 1.0);
+  EXPECT_LT(rms_fitted, rms_nearest);
+  for (int16_t w : fitted.out_w) EXPECT_LE(std::abs(w), 127);
+}
+
 TEST(NnueTrainer, NetworkFileIsRefusedWhenDamaged) {
   nnue::Network net;
   net.Resize(8);
