@@ -5,6 +5,8 @@
 //   nnue_train --print NET [--float CHECKPOINT] FEN...
 //                                      the integer evaluation of each FEN, side to move's view,
 //                                      and the float one of the checkpoint's weights
+//   nnue_train --eval [--lambda X] NET.nnue... DATA...
+//                                      the losses of network files on records
 // DATA are shard files or directories of them (every *.bin inside, in name order). The last
 // --val fraction of the positions, in that order, is held out, so its games are not trained
 // on; the rest is shuffled every epoch from the seed. After every epoch the trainer writes
@@ -184,6 +186,43 @@ int PrintEvaluations(int argc, char** argv) {
   return 0;
 }
 
+// The losses of network files (their integer pass) on records none of them was trained on,
+// which compares networks of different runs on one footing.
+int EvaluateNetworks(int argc, char** argv) {
+  float lambda = 0.5f;
+  std::vector<std::string> nets, data;
+  for (int i = 2; i < argc; ++i) {
+    const std::string s = argv[i];
+    if (s == "--lambda" && i + 1 < argc) lambda = std::strtof(argv[++i], nullptr);
+    else if (s.size() > 5 && s.compare(s.size() - 5, 5, ".nnue") == 0) nets.push_back(s);
+    else data.push_back(s);
+  }
+  std::vector<PackedBoard> records;
+  if (nets.empty() || !LoadRecords(DataFiles(data), 0, &records) || records.empty()) {
+    std::fprintf(stderr, "usage: nnue_train --eval [--lambda X] NET.nnue... DATA...\n");
+    return 2;
+  }
+  for (const std::string& path : nets) {
+    std::vector<uint8_t> bytes;
+    nnue::QuantisedNetwork q;
+    std::string why;
+    if (!ReadFile(path, &bytes) || !nnue::ParseNetwork(bytes, &q, &why)) {
+      std::fprintf(stderr, "nnue_train: cannot read the network %s: %s\n", path.c_str(), why.c_str());
+      return 1;
+    }
+    double blend = 0, score = 0, result = 0;
+    for (const PackedBoard& b : records) {
+      const double p = nnue::Sigmoid(nnue::EvaluateQuantised(q, b) / nnue::SCALE);
+      const double e = p - nnue::Target(b, lambda), es = p - nnue::Target(b, 0.0f), er = p - nnue::Target(b, 1.0f);
+      blend += e * e, score += es * es, result += er * er;
+    }
+    const double n = static_cast<double>(records.size());
+    std::printf("%s: %zu positions, loss %.6f (lambda %.2f), score %.6f, result %.6f\n", path.c_str(), records.size(),
+                blend / n, static_cast<double>(lambda), score / n, result / n);
+  }
+  return 0;
+}
+
 bool ParseArgs(int argc, char** argv, Args* a) {
   for (int i = 1; i < argc; ++i) {
     const std::string s = argv[i];
@@ -213,12 +252,14 @@ bool ParseArgs(int argc, char** argv, Args* a) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--print") return PrintEvaluations(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "--eval") return EvaluateNetworks(argc, argv);
   Args a;
   if (!ParseArgs(argc, argv, &a)) {
     std::fprintf(stderr,
                  "usage: nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N] "
                  "[--gamma X] [--lambda X] [--val X] [--threads N] [--seed N] [--limit N] [--resume CKPT] DATA...\n"
-                 "       nnue_train --print NET [--float CHECKPOINT] FEN...\n");
+                 "       nnue_train --print NET [--float CHECKPOINT] FEN...\n"
+                 "       nnue_train --eval [--lambda X] NET.nnue... DATA...\n");
     return 2;
   }
   std::filesystem::create_directories(a.out);
