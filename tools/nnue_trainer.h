@@ -327,6 +327,8 @@ struct TrainOptions {
   float beta1 = 0.9f;
   float beta2 = 0.999f;
   float eps = 1e-8f;
+  // Decoupled weight decay of the weights (not the biases), per step: p -= lr * decay * p.
+  float weight_decay = 0.0f;
 };
 
 // Runs fn(t) for t = 0 .. n-1 on n threads (the caller's thread being t = 0) and waits.
@@ -521,6 +523,7 @@ class Trainer {
 
   void Update(size_t lo, size_t hi, float lr, bool clip) {
     const int threads = team_.size();
+    const float decay = opt_.lr * opt_.weight_decay;
     float* __restrict p = net_->params.data();
     float* __restrict m = m_.data();
     float* __restrict v = v_.data();
@@ -533,7 +536,7 @@ class Trainer {
       m[j] = opt_.beta1 * m[j] + (1.0f - opt_.beta1) * g;
       v[j] = opt_.beta2 * v[j] + (1.0f - opt_.beta2) * g * g;
       float x = p[j] - lr * m[j] / (std::sqrt(v[j]) + opt_.eps);
-      if (clip) x = std::clamp(x, -WEIGHT_CLIP, WEIGHT_CLIP);
+      if (clip) x = std::clamp(x - decay * p[j], -WEIGHT_CLIP, WEIGHT_CLIP);
       p[j] = x;
     }
   }
