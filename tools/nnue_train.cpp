@@ -12,7 +12,8 @@
 // on; the rest is shuffled every epoch from the seed. After every epoch the trainer writes
 // DIR/checkpoint.bin (weights and optimiser state, from which --resume continues with the
 // same results as an unbroken run on as many threads) and DIR/epoch-N.nnue; at the end the
-// last network is also copied to DIR/<its content-hash name>.
+// last network, and the one of the lowest held-out loss, are also copied to DIR/<its
+// content-hash name>. A fresh run refuses a DIR that holds another run's train.log.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -262,6 +263,12 @@ int main(int argc, char** argv) {
                  "[--resume CKPT] DATA...\n"
                  "       nnue_train --print NET [--float CHECKPOINT] FEN...\n"
                  "       nnue_train --eval [--lambda X] NET.nnue... DATA...\n");
+    return 2;
+  }
+  // A fresh run never writes over another run's networks and checkpoint.
+  if (a.resume.empty() && std::filesystem::exists(a.out + "/train.log")) {
+    std::fprintf(stderr, "nnue_train: %s holds another run; choose another --out, or --resume its checkpoint\n",
+                 a.out.c_str());
     return 2;
   }
   std::filesystem::create_directories(a.out);

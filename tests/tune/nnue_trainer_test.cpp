@@ -321,6 +321,11 @@ TEST(NnueTrainTool, ResumedRunEqualsUnbrokenRun) {
   ASSERT_FALSE(net.empty());
   EXPECT_EQ(net, Bytes(dir + "/split/epoch-2.nnue"));
   EXPECT_TRUE(std::filesystem::exists(dir + "/whole/" + nnue::NetworkFileName(net)));
+  // A fresh run into a directory of another run leaves that run's files alone.
+  ToolRun clash = RunTool(tool + "--epochs 1 --seed 9 --out " + dir + "/whole" + data);
+  EXPECT_NE(clash.status, 0);
+  EXPECT_NE(clash.output.find("holds another run"), std::string::npos) << clash.output;
+  EXPECT_EQ(net, Bytes(dir + "/whole/epoch-2.nnue"));
   std::filesystem::remove_all(dir);
 }
 
