@@ -1,12 +1,17 @@
-// Training positions for tools/tune from the engine's own games:
+// Training positions from the engine's own games, for tools/tune (text) and tools/nnue_train
+// (binary records):
 //   build/tools/datagen --out FILE [--games N] [--nodes N] [--workers N] [--seed N]
-//                       [--random-plies N] [--reference]
-// Each game starts from the start position with a few random legal plies, kept only when
-// a short search finds it roughly level, and then the engine (or the reference engine)
-// plays itself at a fixed node count per move. Every position of the game that is
-// quiet (not in check, the move played neither a capture nor a promotion) and out of the
-// opening is written with the game's result, one line each:
-//   <FEN>;<result>        result 1, 0.5 or 0, from White's side
+//                       [--random-plies N] [--skip-plies N] [--reference] [--binary]
+//                       [--book EPD] [--book-percent N] [--frc-percent N] [--hash MB]
+// Each game starts from an opening, kept only when a short search finds it roughly level:
+// the start position with --random-plies random legal plies (one more half of the time, so
+// both sides get to move first), or a line of the book with a few random plies after it, or
+// a random Chess960 arrangement with a few random plies. Then the engine (or the
+// reference engine) plays itself at a fixed node count per move. Every position of the game
+// that is quiet (not in check, the move chosen neither a capture nor a promotion, its score
+// no mate score) and past the first --skip-plies plies is written with the game's result:
+//   text:   <FEN>;<result>   one line each, result 1, 0.5 or 0, from White's side
+//   binary: a PackedBoard each (tools/packed_board.h), with the search's score
 // Games end by mate, stalemate, repetition, the fifty-move rule, bare kings, or by
 // adjudication: a score of ADJUDICATE_WIN or more for one side over ADJUDICATE_PLIES plies
 // in a row, or a score within ADJUDICATE_DRAW over as many plies after DRAW_FROM_PLY.
@@ -25,6 +30,7 @@
 
 #include "board/attacks.h"
 #include "board/display.h"
+#include "board/fen.h"
 #include "board/position.h"
 #include "eval/endgame.h"
 #include "eval/evaluate.h"
@@ -34,11 +40,11 @@
 #include "search/program.h"
 #include "search/think.h"
 #include "search/ttable.h"
+#include "packed_board.h"
 
 namespace {
 
 constexpr int MAX_GAME_PLIES = 400;
-constexpr int OPENING_SKIP_PLIES = 8;  // after the random plies, before positions are written
 constexpr int BALANCE_LIMIT = 150;      // centipawns a random opening may be off
 constexpr int ADJUDICATE_PLIES = 8;
 constexpr int ADJUDICATE_WIN = 1000;
@@ -52,8 +58,21 @@ struct Options {
   int workers = 1;
   uint64_t seed = 1;
   int random_plies = 8;
+  int skip_plies = 8;  // after the opening, before positions are written
+  int book_percent = 0;
+  int frc_percent = 0;
+  int hash_mb = 16;
   bool reference = false;
+  bool binary = false;
+  std::string book;
 };
+
+// How a game's opening was made; kept in the binary record.
+enum OpeningKind : uint8_t { OPENING_RANDOM = 0, OPENING_BOOK = 1, OPENING_FRC = 2 };
+constexpr int RANDOM_PLIES_AFTER_BOOK = 2;
+constexpr int RANDOM_PLIES_AFTER_FRC = 4;
+
+std::vector<std::string> book_lines;
 
 // Keeps the score and move of the last completed iteration: after the node limit cuts an
 // iteration short, the PV record may already hold that iteration's partial result.
@@ -99,21 +118,76 @@ Move Search(Engine* engine, IterationHost* host, int nodes, int32_t* score) {
 
 struct GameRecord {
   std::vector<std::string> fens;
+  std::vector<PackedBoard> records;
   double result;  // White's
 };
+
+// A random Chess960 arrangement: bishops on squares of both colours, the queen and the knights
+// anywhere free, the king between the two rooks.
+std::string RandomChess960Fen(std::mt19937_64& rng) {
+  char rank[9] = {};
+  auto place_free = [&](char piece, int nth) {
+    for (int f = 0; f < 8; ++f)
+      if (!rank[f] && nth-- == 0) {
+        rank[f] = piece;
+        return;
+      }
+  };
+  rank[2 * (rng() % 4)] = 'B';
+  rank[2 * (rng() % 4) + 1] = 'B';
+  place_free('Q', static_cast<int>(rng() % 6));
+  place_free('N', static_cast<int>(rng() % 5));
+  place_free('N', static_cast<int>(rng() % 4));
+  place_free('R', 0);
+  place_free('K', 0);
+  place_free('R', 0);
+  std::string back(rank, 8), lower = back;
+  std::string rights;
+  for (int f = 7; f >= 0; --f) {
+    lower[f] = static_cast<char>(back[f] - 'A' + 'a');
+    if (back[f] == 'R') rights += static_cast<char>('A' + f);
+  }
+  for (int f = 7; f >= 0; --f)
+    if (back[f] == 'R') rights += static_cast<char>('a' + f);
+  return lower + "/pppppppp/8/8/8/8/PPPPPPPP/" + back + " w " + rights + " - 0 1";
+}
+
+// Sets up the opening of a new game; false when the random plies ended the game.
+bool SetOpening(Position* pos, const Options& opt, std::mt19937_64& rng, OpeningKind* kind) {
+  const int roll = static_cast<int>(rng() % 100);
+  int plies = opt.random_plies + static_cast<int>(rng() % 2);
+  *kind = OPENING_RANDOM;
+  if (roll < opt.frc_percent) {
+    *kind = OPENING_FRC;
+    int version = 0;
+    if (!ParseFen(pos, RandomChess960Fen(rng).c_str(), &version)) return false;
+    plies = RANDOM_PLIES_AFTER_FRC + static_cast<int>(rng() % 2);
+  } else if (roll < opt.frc_percent + opt.book_percent && !book_lines.empty()) {
+    *kind = OPENING_BOOK;
+    int version = 0;
+    if (!ParseFen(pos, book_lines[rng() % book_lines.size()].c_str(), &version)) return false;
+    plies = static_cast<int>(rng() % (RANDOM_PLIES_AFTER_BOOK + 1));
+  } else {
+    SetStartPosition(pos);
+  }
+  for (int i = 0; i < plies; ++i) {
+    const std::vector<Move> moves = LegalMoves(pos);
+    if (moves.empty()) return false;
+    SetMove(pos, moves[rng() % moves.size()]);
+  }
+  return true;
+}
 
 // Plays one game; false when the random opening came out unbalanced or ended the game.
 bool PlayGame(Engine* engine, IterationHost* host, const Options& opt, std::mt19937_64& rng, GameRecord* game) {
   game->fens.clear();
-  SetStartPosition(&engine->pos);
+  game->records.clear();
   TTableClear(&engine->ttable);
   EvalCacheClear(&engine->eval_cache);
   PawnCacheClear(&engine->pawn_cache);
-  for (int i = 0; i < opt.random_plies; ++i) {
-    const std::vector<Move> moves = LegalMoves(&engine->pos);
-    if (moves.empty()) return false;
-    SetMove(&engine->pos, moves[rng() % moves.size()]);
-  }
+  ClearHistory(engine);
+  OpeningKind kind;
+  if (!SetOpening(&engine->pos, opt, rng, &kind)) return false;
   int32_t score = 0;
   if (Search(engine, host, opt.nodes, &score) == NULL_MOVE || score > BALANCE_LIMIT || score < -BALANCE_LIMIT)
     return false;
@@ -152,10 +226,14 @@ bool PlayGame(Engine* engine, IterationHost* host, const Options& opt, std::mt19
     }
     const bool quiet = !pos->in_check && MoveCaptured(move) == 0 && MovePromotion(move) == 0 &&
                        !MoveHasEpFlag(move) && score < MATE - 2 * MAX_PLY && score > -MATE + 2 * MAX_PLY;
-    if (quiet && ply >= OPENING_SKIP_PLIES) {
-      char fen[FEN_BUFFER_SIZE];
-      WriteFen(pos, fen);
-      game->fens.emplace_back(fen);
+    if (quiet && ply >= opt.skip_plies) {
+      if (opt.binary) {
+        game->records.push_back(PackPosition(pos, score, 1, kind));
+      } else {
+        char fen[FEN_BUFFER_SIZE];
+        WriteFen(pos, fen);
+        game->fens.emplace_back(fen);
+      }
     }
     SetMove(pos, move);
   }
@@ -164,13 +242,14 @@ bool PlayGame(Engine* engine, IterationHost* host, const Options& opt, std::mt19
 const char* ResultText(double r) { return r == 1.0 ? "1" : r == 0.0 ? "0" : "0.5"; }
 
 int RunWorker(const Options& opt, int worker, const std::string& part) {
-  FILE* out = std::fopen(part.c_str(), "w");
+  FILE* out = std::fopen(part.c_str(), "wb");
   if (out == nullptr) {
     std::fprintf(stderr, "datagen: cannot write %s\n", part.c_str());
     return 1;
   }
   Engine* engine = CreateEngine();
   ResetEngine(engine);
+  engine->ttable.size_mb = opt.hash_mb;
   engine->reference_engine = opt.reference ? 1 : 0;
   IterationHost host;
   engine->host = &host;
@@ -183,7 +262,12 @@ int RunWorker(const Options& opt, int worker, const std::string& part) {
   for (int g = worker; g < opt.games;) {
     if (!PlayGame(engine, &host, opt, rng, &game)) continue;  // another opening for the same game
     for (const std::string& fen : game.fens) std::fprintf(out, "%s;%s\n", fen.c_str(), ResultText(game.result));
-    positions += static_cast<int64_t>(game.fens.size());
+    for (PackedBoard& b : game.records) b.result = static_cast<uint8_t>(game.result * 2);
+    if (!game.records.empty() && std::fwrite(game.records.data(), sizeof(PackedBoard), game.records.size(), out) != game.records.size()) {
+      std::fprintf(stderr, "datagen: cannot write %s\n", part.c_str());
+      return 1;
+    }
+    positions += static_cast<int64_t>(game.fens.size() + game.records.size());
     ++played;
     g += opt.workers;
     if (worker == 0 && played % 100 == 0) {
@@ -202,6 +286,18 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
     const bool has_value = i + 1 < argc;
     if (a == "--reference") {
       opt->reference = true;
+    } else if (a == "--binary") {
+      opt->binary = true;
+    } else if (a == "--book" && has_value) {
+      opt->book = argv[++i];
+    } else if (a == "--book-percent" && has_value) {
+      opt->book_percent = std::atoi(argv[++i]);
+    } else if (a == "--frc-percent" && has_value) {
+      opt->frc_percent = std::atoi(argv[++i]);
+    } else if (a == "--skip-plies" && has_value) {
+      opt->skip_plies = std::atoi(argv[++i]);
+    } else if (a == "--hash" && has_value) {
+      opt->hash_mb = std::atoi(argv[++i]);
     } else if (a == "--out" && has_value) {
       opt->out = argv[++i];
     } else if (a == "--games" && has_value) {
@@ -219,7 +315,30 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
     }
   }
   return !opt->out.empty() && opt->games > 0 && opt->nodes > 0 && opt->workers > 0 && opt->workers <= 64 &&
-         opt->random_plies >= 0;
+         opt->random_plies >= 0 && opt->skip_plies >= 0 && opt->book_percent >= 0 && opt->frc_percent >= 0 &&
+         opt->book_percent + opt->frc_percent <= 100 && opt->hash_mb >= 1 && (opt->book.empty() || opt->book_percent > 0);
+}
+
+bool LoadBook(const std::string& path) {
+  FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) return false;
+  char line[256];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // EPD: the four position fields, then operations that a FEN reader must not see.
+    int spaces = 0;
+    size_t cut = text.size();
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == ' ' && ++spaces == 4) {
+        cut = i;
+        break;
+      }
+    text.resize(cut);
+    if (!text.empty()) book_lines.push_back(text);
+  }
+  std::fclose(in);
+  return !book_lines.empty();
 }
 
 }  // namespace
@@ -229,7 +348,12 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, &opt)) {
     std::fprintf(stderr,
                  "usage: datagen --out FILE [--games N] [--nodes N] [--workers N] [--seed N] [--random-plies N] "
-                 "[--reference]\n");
+                 "[--skip-plies N] [--reference] [--binary] [--book EPD --book-percent N] [--frc-percent N] "
+                 "[--hash MB]\n");
+    return 2;
+  }
+  if (!opt.book.empty() && !LoadBook(opt.book)) {
+    std::fprintf(stderr, "datagen: cannot read the book %s\n", opt.book.c_str());
     return 2;
   }
   InitProgram();
@@ -259,25 +383,34 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  FILE* out = std::fopen(opt.out.c_str(), "w");
+  FILE* out = std::fopen(opt.out.c_str(), "wb");
   if (out == nullptr) {
     std::fprintf(stderr, "datagen: cannot write %s\n", opt.out.c_str());
     return 1;
   }
   long long lines = 0;
-  char line[256];
+  char buffer[1 << 16];
   for (int w = 0; w < opt.workers; ++w) {
     const std::string part = opt.out + ".part" + std::to_string(w);
-    FILE* in = std::fopen(part.c_str(), "r");
+    FILE* in = std::fopen(part.c_str(), "rb");
     if (in == nullptr) continue;
-    while (std::fgets(line, sizeof line, in) != nullptr) {
-      std::fputs(line, out);
-      ++lines;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+      if (std::fwrite(buffer, 1, n, out) != n) {
+        std::fprintf(stderr, "datagen: cannot write %s\n", opt.out.c_str());
+        return 1;
+      }
+      if (opt.binary) lines += static_cast<long long>(n);
+      else for (size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
     }
     std::fclose(in);
     std::remove(part.c_str());
   }
-  std::fclose(out);
+  if (std::fclose(out) != 0) {
+    std::fprintf(stderr, "datagen: cannot write %s\n", opt.out.c_str());
+    return 1;
+  }
+  if (opt.binary) lines /= static_cast<long long>(sizeof(PackedBoard));
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("datagen: %d games, %lld positions, %.0f s, %d workers, %d nodes per move\n", opt.games, lines, s,
               opt.workers, opt.nodes);
