@@ -180,15 +180,15 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   int32_t v = beta - 1;
   const int r = plain ? TTableQuery(engine, &v, beta, ply, depth) : 0;
   if (!plain) node->list.hash_move = excluded;
-  if (r == 2) {
+  if (r == BOUND_UPPER) {
     ++stats->tt_hits;
     return beta - 1;
   }
-  if (r == 4) {
+  if (r == BOUND_LOWER) {
     ++stats->tt_hits;
     return beta;
   }
-  if (r == 1) {
+  if (r == BOUND_EXACT) {
     ++stats->tt_hits;
     return v >= beta ? beta : beta - 1;
   }
@@ -391,15 +391,15 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   // Step 2: the table; an exact value inside the window ends the node with its move.
   int32_t v = alpha;
   const int r = TTableQuery(engine, &v, beta, ply, depth);
-  if (r == 2) {
+  if (r == BOUND_UPPER) {
     ++stats->tt_hits;
     return alpha;
   }
-  if (r == 4) {
+  if (r == BOUND_LOWER) {
     ++stats->tt_hits;
     return beta;
   }
-  if (r == 1) {
+  if (r == BOUND_EXACT) {
     ++stats->tt_hits;
     if (v >= beta) return v;
     // The table knows this move only, not its continuation; the line gets it only if it is

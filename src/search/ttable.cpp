@@ -129,12 +129,12 @@ int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth
     s = ClampBound(s);
   switch (flags) {
     case BOUND_UPPER:
-      return s <= *value ? 2 : result;
+      return s <= *value ? BOUND_UPPER : result;
     case BOUND_LOWER:
-      return s >= beta ? 4 : 0;
+      return s >= beta ? BOUND_LOWER : 0;
     case BOUND_EXACT:
       *value = s;
-      return 1;
+      return BOUND_EXACT;
     default:
       return result;
   }
