@@ -237,8 +237,9 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
 
   // Step 7: null move, from an evaluation at beta or above, reduced more the more it is above;
   // not in pawn endings and thin material where zugzwang is common.
-  if (r != AVOID_NULL && plain && pos->material[WHITE] > 900 && pos->material[BLACK] > 900 && !parent->null_made &&
-      !in_check && eval >= beta && beta > -MATE_THRESHOLD) {
+  if (r != AVOID_NULL && plain && pos->material[WHITE] > NULL_MIN_MATERIAL &&
+      pos->material[BLACK] > NULL_MIN_MATERIAL && !parent->null_made && !in_check && eval >= beta &&
+      beta > -MATE_THRESHOLD) {
     const int by_eval = (eval - beta) / NULL_EVAL_DIVISOR;
     const int null_depth = depth - NULL_BASE_REDUCTION - depth / NULL_DEPTH_DIVISOR -
                            (by_eval < NULL_EVAL_REDUCTION_MAX ? by_eval : NULL_EVAL_REDUCTION_MAX);

@@ -17,8 +17,10 @@ inline constexpr int32_t RFP_MARGIN = 80;
 inline constexpr int RAZOR_DEPTH = 3;
 inline constexpr int32_t RAZOR_MARGIN = 250;
 
-// Null move: reduction NULL_BASE_REDUCTION + depth / NULL_DEPTH_DIVISOR + (eval - beta) /
-// NULL_EVAL_DIVISOR, the last term at most NULL_EVAL_REDUCTION_MAX.
+// Null move: only while each side has more than NULL_MIN_MATERIAL of material; reduction
+// NULL_BASE_REDUCTION + depth / NULL_DEPTH_DIVISOR + (eval - beta) / NULL_EVAL_DIVISOR, the last
+// term at most NULL_EVAL_REDUCTION_MAX.
+inline constexpr int32_t NULL_MIN_MATERIAL = 900;
 inline constexpr int NULL_BASE_REDUCTION = 3;
 inline constexpr int NULL_DEPTH_DIVISOR = 4;
 inline constexpr int32_t NULL_EVAL_DIVISOR = 200;
