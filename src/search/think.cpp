@@ -12,12 +12,6 @@
 
 namespace {
 
-inline int32_t ClampToInt32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // What a clock of t ms keeps back from any plan: max(50 ms, 5 %).
 inline int64_t ClockMargin(int64_t t) { return t / 20 > 50 ? t / 20 : 50; }
 
