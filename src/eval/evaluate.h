@@ -1,5 +1,5 @@
-// The default engine's static evaluation, from the side to move's point of view
-// (eval/default_eval.h chooses the network or the tapered sum).
+// The default engine's static evaluation, from the side to move's point of view: counts the call
+// and asks eval/default_eval.h, which chooses the network or the tapered sum.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The default engine's evaluation: the network, from the side to move's point of view.
+// The network evaluation, from the side to move's point of view: one of the default engine's two
+// (eval/default_eval.h chooses).
 #pragma once
 
 #include <cstdint>

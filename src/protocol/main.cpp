@@ -5,7 +5,6 @@
 
 #include "protocol/frontend.h"
 #include "protocol/uci.h"
-#include "protocol/xboard.h"
 #include "search/bench.h"
 #include "search/program.h"
 
@@ -42,7 +41,5 @@ int main(int argc, char** argv) {
   }
   InitProgram();
   if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return Bench(argc, argv);
-  // Only the XBoard entry ignores the interrupt signal.
-  xboard_ignore_interrupt = false;
   UciLoop(CreateFrontEnd());
 }

@@ -20,7 +20,7 @@ double NodesPerSecond(int64_t nodes, int32_t elapsed) {
   return static_cast<double>(nodes) * 1000.0 / (elapsed > 0 ? elapsed : 1);
 }
 
-// " tbhits N", only while tables are in use: without them the lines stay as they were.
+// " tbhits N", only while tables are in use: without them the lines have no such field.
 void PrintTbHits(const Engine* engine) {
   if (ShowsTablebaseHits(engine)) std::printf(" tbhits %" PRId64, SearchedTbHits(engine));
 }

@@ -60,7 +60,8 @@ struct XBoardGame {
   MoveEntry entries[MAX_MOVES];
 };
 
-// Set in the program image; makes XBoardLoop ignore the interrupt signal.
+// Whether XBoardLoop ignores the interrupt signal: true in zarn-xboard, whose GUI may interrupt
+// its process group; the fuzz target clears it so that it can still be stopped.
 extern bool xboard_ignore_interrupt;
 
 // Runs the front end until quit or end of input. With have_first_line set, input_line

@@ -180,15 +180,15 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
   int32_t v = beta - 1;
   const int r = plain ? TTableQuery(engine, &v, beta, ply, depth) : 0;
   if (!plain) node->list.hash_move = excluded;
-  if (r == 2) {
+  if (r == BOUND_UPPER) {
     ++stats->tt_hits;
     return beta - 1;
   }
-  if (r == 4) {
+  if (r == BOUND_LOWER) {
     ++stats->tt_hits;
     return beta;
   }
-  if (r == 1) {
+  if (r == BOUND_EXACT) {
     ++stats->tt_hits;
     return v >= beta ? beta : beta - 1;
   }
@@ -237,8 +237,9 @@ int32_t SearchZW(int32_t beta, int ply, int depth, Engine* engine) {
 
   // Step 7: null move, from an evaluation at beta or above, reduced more the more it is above;
   // not in pawn endings and thin material where zugzwang is common.
-  if (r != AVOID_NULL && plain && pos->material[WHITE] > 900 && pos->material[BLACK] > 900 && !parent->null_made &&
-      !in_check && eval >= beta && beta > -MATE_THRESHOLD) {
+  if (r != AVOID_NULL && plain && pos->material[WHITE] > NULL_MIN_MATERIAL &&
+      pos->material[BLACK] > NULL_MIN_MATERIAL && !parent->null_made && !in_check && eval >= beta &&
+      beta > -MATE_THRESHOLD) {
     const int by_eval = (eval - beta) / NULL_EVAL_DIVISOR;
     const int null_depth = depth - NULL_BASE_REDUCTION - depth / NULL_DEPTH_DIVISOR -
                            (by_eval < NULL_EVAL_REDUCTION_MAX ? by_eval : NULL_EVAL_REDUCTION_MAX);
@@ -391,15 +392,15 @@ int32_t SearchPV(int32_t alpha, int32_t beta, int ply, int depth, Engine* engine
   // Step 2: the table; an exact value inside the window ends the node with its move.
   int32_t v = alpha;
   const int r = TTableQuery(engine, &v, beta, ply, depth);
-  if (r == 2) {
+  if (r == BOUND_UPPER) {
     ++stats->tt_hits;
     return alpha;
   }
-  if (r == 4) {
+  if (r == BOUND_LOWER) {
     ++stats->tt_hits;
     return beta;
   }
-  if (r == 1) {
+  if (r == BOUND_EXACT) {
     ++stats->tt_hits;
     if (v >= beta) return v;
     // The table knows this move only, not its continuation; the line gets it only if it is

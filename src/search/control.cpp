@@ -6,12 +6,6 @@
 
 namespace {
 
-int32_t ClampToInt32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 void Signal(SearchSignals* signals) {
   signals->count.fetch_add(1, std::memory_order_release);
   signals->count.notify_all();

@@ -53,6 +53,12 @@ void ClearSignals(SearchSignals* signals);
 
 // Monotonic milliseconds; only differences are meaningful.
 int64_t ClockMs();
+// A count of milliseconds in the 32 bits the limits keep, clamped at either end.
+inline int32_t ClampToInt32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 
 // The earliest moment at which a line found waiting at `woke` can have come: the last check
 // point that found none, while the search is still looking (one at most QUIET_INPUT_FRESH_MS

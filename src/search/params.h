@@ -17,8 +17,10 @@ inline constexpr int32_t RFP_MARGIN = 80;
 inline constexpr int RAZOR_DEPTH = 3;
 inline constexpr int32_t RAZOR_MARGIN = 250;
 
-// Null move: reduction NULL_BASE_REDUCTION + depth / NULL_DEPTH_DIVISOR + (eval - beta) /
-// NULL_EVAL_DIVISOR, the last term at most NULL_EVAL_REDUCTION_MAX.
+// Null move: only while each side has more than NULL_MIN_MATERIAL of material; reduction
+// NULL_BASE_REDUCTION + depth / NULL_DEPTH_DIVISOR + (eval - beta) / NULL_EVAL_DIVISOR, the last
+// term at most NULL_EVAL_REDUCTION_MAX.
+inline constexpr int32_t NULL_MIN_MATERIAL = 900;
 inline constexpr int NULL_BASE_REDUCTION = 3;
 inline constexpr int NULL_DEPTH_DIVISOR = 4;
 inline constexpr int32_t NULL_EVAL_DIVISOR = 200;
@@ -86,5 +88,33 @@ inline constexpr int32_t QSEARCH_DELTA_MARGIN = 150;
 inline constexpr int ASPIRATION_DEPTH = 5;
 inline constexpr int32_t ASPIRATION_WINDOW = 25;
 inline constexpr int32_t ASPIRATION_WIDEST = 400;
+
+// Time with a clock (not under movetime), in milliseconds of the clock less the move
+// overhead. The soft limit, the share a move normally takes: the clock over movestogo + 1
+// moves, or TIME_MOVES_TO_GO, plus TIME_SOFT_INCREMENT_PERCENT of the increment; no iteration
+// starts past TIME_ITERATION_START_PERCENT of it (scaled below). The hard limit, what a move
+// in trouble may take: TIME_HARD_FACTOR soft limits, at most the clock less its margin over
+// TIME_HARD_CLOCK_DIVISOR (all of it when one move is left) plus half the increment.
+inline constexpr int64_t TIME_MOVES_TO_GO = 25;
+inline constexpr int64_t TIME_SOFT_INCREMENT_PERCENT = 75;
+inline constexpr int64_t TIME_HARD_FACTOR = 4;
+inline constexpr int64_t TIME_HARD_CLOCK_DIVISOR = 4;
+inline constexpr int64_t TIME_ITERATION_START_PERCENT = 60;
+
+// The soft limit's scale, in percent of it, after each iteration: TIME_UNSTABLE_PERCENT more
+// when the best move has just changed, TIME_STABLE_PERCENT less once it has held for
+// TIME_STABLE_ITERATIONS iterations, TIME_DROP_PERCENT more for a score drop beyond
+// TIME_DROP_SMALL and as much again beyond TIME_DROP_LARGE. Then times
+// (TIME_NODE_SHARE_BASE - the best move's percent of the iteration's nodes) *
+// TIME_NODE_SHARE_FACTOR / 10000: twice the time for a best move that took none of the work,
+// three quarters for one that took all.
+inline constexpr int64_t TIME_UNSTABLE_PERCENT = 40;
+inline constexpr int TIME_STABLE_ITERATIONS = 4;
+inline constexpr int64_t TIME_STABLE_PERCENT = 30;
+inline constexpr int32_t TIME_DROP_SMALL = 30;
+inline constexpr int32_t TIME_DROP_LARGE = 80;
+inline constexpr int64_t TIME_DROP_PERCENT = 30;
+inline constexpr int64_t TIME_NODE_SHARE_BASE = 160;
+inline constexpr int64_t TIME_NODE_SHARE_FACTOR = 125;
 
 }  // namespace params

@@ -14,9 +14,9 @@ void InitProgram() {
   // game to game.
   RandomSeed();
   InitLmrTables();
-  // Every line goes out whole as soon as it ends: unbuffered, the reports went out a word or a
-  // character per system call, and in short games that writing, and the GUI woken for every
-  // piece, took a tenth of the search's speed.
+  // Every line goes out whole as soon as it ends. Unbuffered output would take a system call
+  // per word or character of a report, and in short games that writing, with the GUI woken
+  // for every piece, costs a tenth of the search's speed.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 }

@@ -24,15 +24,15 @@ int32_t Quiesce(int32_t alpha, int32_t beta, int ply, int32_t e, Engine* engine)
   const int32_t alpha_in = alpha;
   int32_t v = alpha;
   const int r = TTableQuery(engine, &v, beta, ply, 0);
-  if (r == 2) {
+  if (r == BOUND_UPPER) {
     ++stats->tt_hits;
     return alpha;
   }
-  if (r == 4) {
+  if (r == BOUND_LOWER) {
     ++stats->tt_hits;
     return beta;
   }
-  if (r == 1) {
+  if (r == BOUND_EXACT) {
     ++stats->tt_hits;
     return v <= beta ? v : beta;
   }

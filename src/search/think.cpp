@@ -3,6 +3,7 @@
 #include "movegen/movelist.h"
 #include "search/control.h"
 #include "search/iteration.h"
+#include "search/params.h"
 #include "search/root.h"
 #include "search/strength.h"
 #include "search/syzygy.h"
@@ -11,11 +12,8 @@
 
 namespace {
 
-inline int32_t ClampToInt32(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+// What a clock of t ms keeps back from any plan: max(50 ms, 5 %).
+inline int64_t ClockMargin(int64_t t) { return t / 20 > 50 ? t / 20 : 50; }
 
 // What the time manager remembers between iterations.
 struct TimeManager {
@@ -38,19 +36,20 @@ bool SoftTimeLeft(Engine* engine, TimeManager* manager, int root_moves) {
   // With one legal move there is nothing to think about.
   if (root_moves == 1) return false;
   int64_t scale = 100;
-  if (manager->stable_iterations == 0) scale += 40;
-  if (manager->stable_iterations >= 4) scale -= 30;
-  if (drop > 30) scale += 30;
-  if (drop > 80) scale += 30;
+  if (manager->stable_iterations == 0) scale += params::TIME_UNSTABLE_PERCENT;
+  if (manager->stable_iterations >= params::TIME_STABLE_ITERATIONS) scale -= params::TIME_STABLE_PERCENT;
+  if (drop > params::TIME_DROP_SMALL) scale += params::TIME_DROP_PERCENT;
+  if (drop > params::TIME_DROP_LARGE) scale += params::TIME_DROP_PERCENT;
   // The more of the iteration's work went to the best move, the less an alternative is
   // threatening it: from twice the time when it took none down to three quarters when it
   // took all.
   const SearchState& state = engine->state;
   if (state.iteration_nodes > 0) {
     const int64_t share = state.best_move_nodes * 100 / state.iteration_nodes;
-    scale = scale * (160 - share) * 125 / 10000;
+    scale = scale * (params::TIME_NODE_SHARE_BASE - share) * params::TIME_NODE_SHARE_FACTOR / 10000;
   }
-  return int64_t{limits.elapsed} * 100 < int64_t{limits.soft_budget} * scale * 6 / 10;
+  return int64_t{limits.elapsed} * 100 <
+         int64_t{limits.soft_budget} * scale * params::TIME_ITERATION_START_PERCENT / 100;
 }
 
 }  // namespace
@@ -66,10 +65,9 @@ void AllocateTime(Engine* engine) {
 
   int64_t budget = limits.movetime > 0 ? int64_t{limits.movetime} : t / n + i / 2;
   // Never plan past the clock: with a large increment and little time left, t/n + i/2 is
-  // more than the time on the clock. Leave max(50 ms, 5%) of it, and search at least 1 ms.
+  // more than the time on the clock. Leave its margin, and search at least 1 ms.
   if (t != 0 || limits.movetime <= 0) {
-    const int64_t margin = t / 20 > 50 ? t / 20 : 50;
-    if (budget > t - margin) budget = t - margin;
+    if (budget > t - ClockMargin(t)) budget = t - ClockMargin(t);
   }
   if (budget < 1) budget = 1;
   limits.budget = ClampToInt32(budget);
@@ -80,12 +78,12 @@ void AllocateTime(Engine* engine) {
   if (!engine->reference_engine && limits.movetime <= 0 && HasClock(limits)) {
     // Soft: the share of the clock a move may normally take; no iteration starts past it.
     // Hard: what a move in trouble may take, never more than a quarter of what is left.
-    const int64_t moves = limits.movestogo > 0 ? int64_t{limits.movestogo} + 1 : 25;
-    int64_t soft = t / moves + i * 3 / 4;
-    int64_t hard = soft * 4;
-    const int64_t cap = (t - (t / 20 > 50 ? t / 20 : 50)) / (limits.movestogo == 1 ? 1 : 4) + i / 2;
+    const int64_t margin = ClockMargin(t);
+    const int64_t moves = limits.movestogo > 0 ? int64_t{limits.movestogo} + 1 : params::TIME_MOVES_TO_GO;
+    int64_t soft = t / moves + i * params::TIME_SOFT_INCREMENT_PERCENT / 100;
+    int64_t hard = soft * params::TIME_HARD_FACTOR;
+    const int64_t cap = (t - margin) / (limits.movestogo == 1 ? 1 : params::TIME_HARD_CLOCK_DIVISOR) + i / 2;
     if (hard > cap) hard = cap;
-    const int64_t margin = t / 20 > 50 ? t / 20 : 50;
     if (hard > t - margin) hard = t - margin;
     if (soft > hard) soft = hard;
     limits.budget = ClampToInt32(hard < 1 ? 1 : hard);

@@ -19,7 +19,7 @@ void SetSearchThreads(Engine* engine, int threads);
 // A new game: the helpers' move histories are cleared with the main search's. Between
 // searches only.
 void ClearHelperHistories(Engine* engine);
-// Helper threads now started for the engine: threads - 1, or 0 alone.
+// The helper threads running for the engine: threads - 1, or 0 alone.
 int HelperThreadCount(const Engine* engine);
 
 // Hands each helper the root position, the root move list and the table, and starts them.

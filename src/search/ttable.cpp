@@ -129,12 +129,12 @@ int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth
     s = ClampBound(s);
   switch (flags) {
     case BOUND_UPPER:
-      return s <= *value ? 2 : result;
+      return s <= *value ? BOUND_UPPER : result;
     case BOUND_LOWER:
-      return s >= beta ? 4 : 0;
+      return s >= beta ? BOUND_LOWER : 0;
     case BOUND_EXACT:
       *value = s;
-      return 1;
+      return BOUND_EXACT;
     default:
       return result;
   }
@@ -183,8 +183,8 @@ void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, M
   // With threads on one table, a bound of a position searched with little depth left does not
   // throw away this search's entry of it from much more: another thread reached it sooner, and
   // losing that result sends every thread through the subtree again, which in small endings,
-  // where positions recur at many depths, made a search to a fixed depth take a hundred times
-  // as long now and then. One thread keeps the plain rule.
+  // where positions recur at many depths, makes a search to a fixed depth take up to a hundred
+  // times as long. One thread keeps the plain rule.
   if (same_position && engine->pool != nullptr && flags != BOUND_EXACT && InfoSeq(infos[chosen]) == table->seq &&
       InfoDepth(infos[chosen]) > depth + SHARED_KEEP_PLIES)
     return;

@@ -96,7 +96,11 @@ uint64_t PackInfo(int flags, int depth, int seq, Move best, int value);
 // outside -MATE_BOUND .. MATE_BOUND.
 void AssertMateScore(const Position* pos, int32_t value, int ply, const char* caller);
 
-// ply is the ply of the probing or storing node, 0 .. MAX_PLY - 1.
+// ply is the ply of the probing or storing node, 0 .. MAX_PLY - 1. Sets the ply's hash move
+// from any entry, and answers with what an entry of at least depth settles: BOUND_UPPER (its
+// bound is at most *value), BOUND_LOWER (at least beta), BOUND_EXACT (*value set to it),
+// AVOID_NULL (an upper bound below beta that settles nothing, from an entry at most three
+// plies deeper: a null move would likely fail), or 0.
 int TTableQuery(Engine* engine, int32_t* value, int32_t beta, int ply, int depth);
 void TTableStore(Engine* engine, int ply, int depth, int flags, int32_t value, Move best);
 void TTableBestMove(Engine* engine, Move* move);

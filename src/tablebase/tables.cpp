@@ -314,9 +314,3 @@ TableRead ReadDtzTable(const Position* pos, int wdl, int* dtz) {
   *dtz = wdl > 0 ? plies : -plies;
   return TableRead::OK;
 }
-
-bool HasDtzTable(const Position* pos) {
-  int cmirror = 0;
-  const TableEntry* entry = FindEntry(pos, &cmirror);
-  return entry && entry->file[TB_DTZ].found;
-}

@@ -38,7 +38,3 @@ TableRead ReadWdlTable(const Position* pos, int* wdl);
 // 100 added for cursed wins and blessed losses. OTHER_SIDE when the file holds only the other
 // side to move. The value may be one ply too long where the file counts in moves.
 TableRead ReadDtzTable(const Position* pos, int wdl, int* dtz);
-
-// Whether the DTZ file of pos's material exists and was found sound (it may still fail at
-// mapping). For tools and tests.
-bool HasDtzTable(const Position* pos);

@@ -9,8 +9,8 @@
 
 namespace {
 
-// "go searchmoves" whose words name no legal move answered "No legal moves" and
-// "bestmove (none)" in a position full of legal moves; such a list now restricts nothing.
+// "go searchmoves" whose words name no legal move restricts nothing: a position full of legal
+// moves must not get "No legal moves" and "bestmove (none)".
 TEST(HostileInput, SearchmovesNamingNoLegalMoveSearchesEveryMove) {
   for (const char* go : {"go depth 2 searchmoves zzz e2e5 e1g1", "go depth 2 searchmoves"}) {
     SCOPED_TRACE(go);

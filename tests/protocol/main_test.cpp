@@ -227,8 +227,8 @@ TEST_F(Session, UnderDebugRefusedInputSaysWhy) {
   ExpectQuitWithStatusZero();
 }
 
-// What used to pass without a word under debug: an overlong line, and go limits that search
-// without the limit they seem to set.
+// Under debug, an overlong line and go limits that search without the limit they seem to set
+// each get a word, rather than passing silently.
 TEST_F(Session, UnderDebugDroppedLinesAndLimitsWithoutEffectSayWhat) {
   ExpectAnnouncement();
   engine_.Send("debug on");

@@ -118,7 +118,7 @@ TEST(SearchE2E, GoDepthReportsEachIterationAndOneLegalMove) {
 
 // Helper threads search past a depth limit to keep the table filling, but none of their
 // deeper lines may be reported or played. On one processor the main search finishes its last
-// iteration while the helpers are already deeper, which is when a deeper line used to win.
+// iteration while the helpers are already deeper, which is when a helper's deeper line would win.
 TEST(SearchE2E, DepthLimitHoldsWithHelperThreads) {
   Zarn zarn{EngineProcess::OneCpu{}};
   zarn.Send("setoption name Threads value 4");

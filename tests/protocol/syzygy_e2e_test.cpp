@@ -109,7 +109,7 @@ TEST_F(SyzygyUci, OptionsAreAnnouncedAndThePathIsReported) {
 }
 
 TEST_F(SyzygyUci, ASearchShowsTheTablesScoreAndHitsOnlyWithTables) {
-  // Without tables the lines are as they always were.
+  // Without tables the lines carry no tbhits.
   for (const std::string& line : Search(KPK_WON, 10)) EXPECT_FALSE(Contains(line, "tbhits")) << line;
 
   Lines("setoption name SyzygyPath value " + TB_DIR);
