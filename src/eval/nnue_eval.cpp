@@ -14,7 +14,9 @@ int32_t NetworkScore(const Accumulator& acc, int stm, const Network& net) {
 
 int32_t EvaluateNetwork(const EvalContext& ctx) {
   const Position* pos = ctx.pos;
-  int32_t drive;
-  if (BareKingEnding(pos, &drive) != NOT_BARE_KING) return EvaluateTaperedAndStore(ctx);
+  // A bare king's endings are scored by the endgame code (through the tapered evaluation's
+  // entry), which knows they are won or drawn: the network sees too few of them.
+  int32_t score;
+  if (BareKingWin(pos, &score) || BareKingEnding(pos, &score) != NOT_BARE_KING) return EvaluateTaperedAndStore(ctx);
   return NetworkScore(UpdateAccumulator(ctx.accumulators, pos), pos->side_to_move, ActiveNetwork());
 }
