@@ -23,7 +23,7 @@ else
   CMAKE_FLAGS += -DZARN_PORTABLE=OFF
 endif
 
-.PHONY: all build run test asan tsan clean perft-deep bench evalbench selfplay cecp-games search-timing fuzz random-games \
+.PHONY: all build run test asan tsan clean perft-deep bench evalbench selfplay cecp-games search-timing timing-tests fuzz random-games \
         sprt gauntlet openings
 
 all: build
@@ -90,6 +90,13 @@ cecp-games: build
 # How fast stop and a spent budget are obeyed, and the depth reached in 5 seconds.
 search-timing: build
 	@python3 tests/tools/search_timing.py --binary $(BUILD_DIR)/zarn
+
+# End-to-end tests of timing on a shared processor (the XBoard engine's own clock while it
+# ponders beside a busy engine), TIMING_RUNS times; kept out of make test, whose other tests
+# load the machine.
+TIMING_RUNS ?= 5
+timing-tests: build
+	@for i in $$(seq $(TIMING_RUNS)); do ZARN_TIMING_TESTS=1 ./$(BUILD_DIR)/zarn_tests --gtest_filter='XBoardClock.*' --gtest_brief=1 || exit 1; done
 
 # libFuzzer targets (clang, ASan and UBSan) for FEN, move text, UCI and XBoard lines;
 # FUZZ_SECONDS per target (default 60). Installs clang's fuzzer runtime when it is missing.
