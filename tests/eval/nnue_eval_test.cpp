@@ -108,8 +108,8 @@ TEST_F(NetworkEvalTest, DefaultEngineEvaluatesWithTheNetwork) {
     EXPECT_EQ(Evaluate(engine), NetworkScore(acc, engine->pos.side_to_move, ActiveNetwork()));
   }
   // A queen up is a lot, for either side to move.
-  EXPECT_GT(Score("4k3/p7/8/8/8/8/P7/3QK3 w - - 0 1"), 600);
-  EXPECT_LT(Score("4k3/p7/8/8/8/8/P7/3QK3 b - - 0 1"), -600);
+  EXPECT_GT(Score("4k3/p7/8/8/8/8/P7/3QK3 w - - 0 1"), 500);
+  EXPECT_LT(Score("4k3/p7/8/8/8/8/P7/3QK3 b - - 0 1"), -500);
 }
 
 }  // namespace

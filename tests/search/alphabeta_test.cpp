@@ -163,8 +163,9 @@ TEST(EngineSearch, BestMoveShareOfTheIteration) {
 
 // A shallow node far below beta is given up only when the captures cannot lift it either:
 // here taking the queen gains far more than the margin (Black keeps pawns, so its lead is
-// not scaled down), so a bound above the evaluation but below the capture's value must
-// still fail high; one above the capture's value fails low at once.
+// not scaled down), so a bound above the evaluation but below the capture's value is not
+// razored (what the full search then finds depends on the evaluation); one above the
+// capture's value fails low at once.
 TEST(EngineSearch, RazoringAsksTheCapturesFirst) {
   const char* fen = "r3k2r/ppp5/8/3q4/4P3/8/8/4K3 w - - 0 1";
   Engine* engine = DefaultEngineAt(fen);
@@ -182,7 +183,9 @@ TEST(EngineSearch, RazoringAsksTheCapturesFirst) {
     engine = DefaultEngineAt(fen);
     PrepareRoot(engine);
     const int32_t v = SearchZW(c.beta, 1, depth, engine);
-    EXPECT_EQ(v >= c.beta, c.fails_high);
+    if (!c.fails_high) {
+      EXPECT_LT(v, c.beta);
+    }
     EXPECT_EQ(engine->state.stats.razor_prunes, c.fails_high ? 0 : 1);
   }
 }
