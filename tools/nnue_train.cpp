@@ -1,6 +1,6 @@
 // Trains the evaluation network from datagen's binary records (docs/training.md):
 //   nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N]
-//              [--gamma X] [--lambda X] [--weight-decay X] [--val X] [--threads N] [--seed N] [--limit N]
+//              [--gamma X] [--lambda X] [--weight-decay X] [--mirror] [--val X] [--threads N] [--seed N] [--limit N]
 //              [--resume CHECKPOINT] DATA...
 //   nnue_train --print NET [--float CHECKPOINT] FEN...
 //                                      the integer evaluation of each FEN, side to move's view,
@@ -239,6 +239,7 @@ bool ParseArgs(int argc, char** argv, Args* a) {
     else if (s == "--gamma" && v) a->gamma = std::strtof(argv[++i], nullptr);
     else if (s == "--lambda" && v) a->train.lambda = std::strtof(argv[++i], nullptr);
     else if (s == "--weight-decay" && v) a->train.weight_decay = std::strtof(argv[++i], nullptr);
+    else if (s == "--mirror") a->train.mirror = true;
     else if (s == "--val" && v) a->val = std::strtof(argv[++i], nullptr);
     else if (s == "--threads" && v) a->train.threads = std::atoi(argv[++i]);
     else if (s == "--seed" && v) a->seed = std::strtoull(argv[++i], nullptr, 10);
@@ -260,7 +261,7 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, &a)) {
     std::fprintf(stderr,
                  "usage: nnue_train --out DIR [--hidden N] [--epochs N] [--batch N] [--lr X] [--lr-step N] "
-                 "[--gamma X] [--lambda X] [--weight-decay X] [--val X] [--threads N] [--seed N] [--limit N] "
+                 "[--gamma X] [--lambda X] [--weight-decay X] [--mirror] [--val X] [--threads N] [--seed N] [--limit N] "
                  "[--resume CKPT] DATA...\n"
                  "       nnue_train --print NET [--float CHECKPOINT] FEN...\n"
                  "       nnue_train --eval [--lambda X] NET.nnue... DATA...\n");

@@ -48,11 +48,15 @@ struct Features {
   uint16_t index[2][MAX_FEATURES];
 };
 
-inline void ExtractFeatures(const PackedBoard& b, Features* f) {
+// With mirror set, the position is seen with files a-h swapped: the network does not see
+// castling rights, so the mirror is as good a training position as the original.
+inline void ExtractFeatures(const PackedBoard& b, Features* f, bool mirror = false) {
   const int us = PackedSideToMove(b);
+  const int flip = mirror ? 7 : 0;
   f->count = 0;
   ForEachPackedPiece(b, [&](int square, int colour, int type) {
     if (f->count == MAX_FEATURES) return;
+    square ^= flip;
     f->index[0][f->count] = static_cast<uint16_t>(FeatureIndex(us, colour, type, square));
     f->index[1][f->count] = static_cast<uint16_t>(FeatureIndex(us ^ 1, colour, type, square));
     ++f->count;
@@ -329,6 +333,8 @@ struct TrainOptions {
   float eps = 1e-8f;
   // Decoupled weight decay of the weights (not the biases), per step: p -= lr * decay * p.
   float weight_decay = 0.0f;
+  // Trains on each position or its mirror (files swapped), chosen afresh at every step.
+  bool mirror = false;
 };
 
 // Runs fn(t) for t = 0 .. n-1 on n threads (the caller's thread being t = 0) and waits.
@@ -414,7 +420,7 @@ class Trainer {
     team_.Run([&](int t) {
       const int lo = static_cast<int>(static_cast<int64_t>(count) * t / threads);
       const int hi = static_cast<int>(static_cast<int64_t>(count) * (t + 1) / threads);
-      loss[t] = Backward(t, batch + lo, hi - lo, 1.0f / static_cast<float>(count));
+      loss[t] = Backward(t, batch + lo, hi - lo, lo, 1.0f / static_cast<float>(count));
     });
     ++step_;
     const float correction1 = 1.0f - std::pow(opt_.beta1, static_cast<float>(step_));
@@ -473,7 +479,9 @@ class Trainer {
   }
 
  private:
-  double Backward(int t, const PackedBoard* const* batch, int count, float scale) {
+  // first: the index of batch[0] in the whole batch, so the mirror choice of a position
+  // depends on the step and its place only, not on the thread count.
+  double Backward(int t, const PackedBoard* const* batch, int count, int first, float scale) {
     const int h = net_->hidden;
     float* __restrict acc0 = scratch_[t].data();
     float* __restrict acc1 = acc0 + h;
@@ -488,7 +496,7 @@ class Trainer {
     double loss = 0;
     for (int n = 0; n < count; ++n) {
       const PackedBoard& b = *batch[n];
-      ExtractFeatures(b, &f);
+      ExtractFeatures(b, &f, opt_.mirror && MirrorBit(step_, first + n));
       const float out = Forward(*net_, f, acc0, acc1);
       const float p = static_cast<float>(Sigmoid(out));
       const float e = p - Target(b, opt_.lambda);
@@ -519,6 +527,14 @@ class Trainer {
       }
     }
     return loss;
+  }
+
+  static bool MirrorBit(int64_t step, int index) {
+    uint64_t x = static_cast<uint64_t>(step) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(index);
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return (x >> 17) & 1;
   }
 
   void Update(size_t lo, size_t hi, float lr, bool clip) {

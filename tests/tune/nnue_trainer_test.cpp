@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/display.h"
@@ -146,6 +148,28 @@ Trained TrainMaterial() {
 const Trained& MaterialNetwork() {
   static const Trained trained = TrainMaterial();
   return trained;
+}
+
+// The mirror the trainer may train on is the position with files a-h swapped, from both
+// sides' views (the fixtures have no castling rights, which the mirror would not keep).
+TEST(NnueTrainer, MirroredFeaturesAreThoseOfTheMirroredPosition) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"4k3/1p4pp/2n5/8/3Pp3/8/PP3PPP/R1B1K1NR b - d3 0 1", "3k4/pp4p1/5n2/8/3pP3/8/PPP3PP/RN1K1B1R b - e3 0 1"},
+      {"8/8/3k4/8/8/8/1Q6/K7 w - - 0 1", "8/8/4k3/8/8/8/6Q1/7K w - - 0 1"},
+  };
+  auto sorted = [](const nnue::Features& f, int view) {
+    std::vector<int> v(f.index[view], f.index[view] + f.count);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const auto& [fen, mirrored] : cases) {
+    nnue::Features seen, expected;
+    nnue::ExtractFeatures(PackFen(fen), &seen, true);
+    nnue::ExtractFeatures(PackFen(mirrored), &expected);
+    for (int view = 0; view < 2; ++view) EXPECT_EQ(sorted(seen, view), sorted(expected, view)) << fen;
+    nnue::ExtractFeatures(PackFen(fen), &seen);
+    EXPECT_NE(sorted(seen, 0), sorted(expected, 0)) << fen;
+  }
 }
 
 TEST(NnueTrainer, RecoversMaterialFromSyntheticTargets) {
