@@ -7,7 +7,7 @@
 
 // The one switch between the two evaluations of the default engine: the network (true) or
 // the tapered hand-written one with tuned weights (false).
-inline constexpr bool NETWORK_EVALUATION = false;
+inline constexpr bool NETWORK_EVALUATION = true;
 
 int32_t EvaluateDefault(const EvalContext& ctx);
 // The tapered evaluation through the evaluation cache.
