@@ -10,7 +10,8 @@
 //   warm       both caches kept (every evaluation a cache hit)
 // and the default engine's network evaluation, which keeps no cache: every position of the
 // set is new to its accumulators, so each evaluation adds up every piece from scratch (the
-// dearest case; in a search most positions are one move's update away from their parent).
+// dearest case; in a search most positions are one move's update away from their parent), but
+// for the set's bare-king endings, which the network is not asked.
 // The network's speed is given as a share of the designed evaluation's cold one. The two take
 // turns over several rounds and each figure is its best round, so that a load on the machine
 // which comes and goes spoils neither more. The time of copying each position into the engine
