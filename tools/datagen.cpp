@@ -1,5 +1,5 @@
-// Training positions from the engine's own games, for tools/tune (text) and tools/nnue_train
-// (binary records):
+// Training positions from the engine's own games, as binary records for tools/nnue_train or as
+// text:
 //   build/tools/datagen --out FILE [--games N] [--nodes N] [--workers N] [--seed N]
 //                       [--random-plies N] [--skip-plies N] [--reference] [--binary]
 //                       [--book EPD] [--book-percent N] [--frc-percent N] [--hash MB]

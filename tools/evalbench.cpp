@@ -1,16 +1,22 @@
-// Evaluations per second of Evaluate over a fixed set of positions:
+// Evaluations per second over a fixed set of positions:
 //   build/tools/evalbench [seconds per measurement, default 1]
 // The set is built without move generation: a list of varied seed positions, their
 // colour-flipped twins, and variants with one to four pieces taken off (drawn from a
-// fixed generator), each kept only when the FEN reader accepts it. Three figures:
+// fixed generator), each kept only when the FEN reader accepts it. The reference engine's
+// designed evaluation, with the full window so that the lazy exit never shortens it, in
+// three figures:
 //   cold       evaluation and pawn caches cleared before every pass over the set
 //   pawn-warm  evaluation cache cleared, pawn cache kept (new positions, known pawns)
 //   warm       both caches kept (every evaluation a cache hit)
-// each for the reference engine's evaluation and the engine's, with the engine's speed as a share
-// of the reference's. The two take turns over several rounds and each figure is its
-// best round, so that a load on the machine which comes and goes spoils neither more.
-// Every evaluation uses the full window, so the lazy exit never shortens it. The time
-// of copying each position into the engine is measured alone and taken off.
+// and the default engine's network evaluation, which keeps no cache: every position of the
+// set is new to its accumulators, so each evaluation adds up every piece from scratch (the
+// dearest case; in a search most positions are one move's update away from their parent), but
+// for the set's bare-king endings, which the network is not asked.
+// The network's speed is given as a share of the designed evaluation's cold one. The two take
+// turns over several rounds and each figure is its best round, so that a load on the machine
+// which comes and goes spoils neither more. The time of copying each position into the engine
+// is measured alone and taken off. The tool is linked as the engine programs are, without the
+// test builds' comparison of every accumulator with sums from scratch.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -161,11 +167,10 @@ std::vector<Snapshot> BuildSet(Engine* engine) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-enum Mode { COLD, PAWN_WARM, WARM, COPY_ONLY };
+enum Mode { COLD, PAWN_WARM, WARM, NETWORK, COPY_ONLY };
 
-// The evaluation of the engine chosen, the designed one with the full window.
-int32_t EvaluateOf(Engine* engine) {
-  return engine->reference_engine ? EvaluateDesigned(engine, -MATE, MATE) : Evaluate(engine);
+int32_t EvaluateIn(Engine* engine, Mode mode) {
+  return mode == NETWORK ? Evaluate(engine) : EvaluateDesigned(engine, -MATE, MATE);
 }
 
 struct Result {
@@ -182,7 +187,7 @@ Result Measure(Engine* engine, const std::vector<Snapshot>& set, Mode mode, doub
   if (mode == WARM || mode == PAWN_WARM)
     for (const Snapshot& snap : set) {
       std::memcpy(&engine->pos, snap.bytes, SNAPSHOT_BYTES);
-      EvaluateOf(engine);
+      EvaluateIn(engine, mode);
     }
   while (result.seconds < min_seconds) {
     if (mode == COLD || mode == PAWN_WARM) EvalCacheClear(&engine->eval_cache);
@@ -191,7 +196,7 @@ Result Measure(Engine* engine, const std::vector<Snapshot>& set, Mode mode, doub
     int64_t sum = 0;
     for (const Snapshot& snap : set) {
       std::memcpy(&engine->pos, snap.bytes, SNAPSHOT_BYTES);
-      sum += mode == COPY_ONLY ? engine->pos.material[WHITE] : EvaluateOf(engine);
+      sum += mode == COPY_ONLY ? engine->pos.material[WHITE] : EvaluateIn(engine, mode);
     }
     result.seconds += Seconds(Clock::now() - start);
     result.evaluations += static_cast<int64_t>(set.size());
@@ -226,31 +231,27 @@ int main(int argc, char** argv) {
   const struct {
     Mode mode;
     const char* name;
-  } modes[] = {{COLD, "cold"}, {PAWN_WARM, "pawn-warm"}, {WARM, "warm"}};
-  const char* names[] = {"reference", "default"};
+  } modes[] = {{COLD, "cold"}, {PAWN_WARM, "pawn-warm"}, {WARM, "warm"}, {NETWORK, "scratch"}};
+  constexpr int MODES = sizeof modes / sizeof modes[0];
   constexpr int ROUNDS = 5;
-  double rates[2][3] = {};
-  int64_t checksums[2][3] = {};
+  double rates[MODES] = {};
+  int64_t checksums[MODES] = {};
   for (int round = 0; round < ROUNDS; ++round)
-    for (int p = 0; p < 2; ++p) {
-      SelectEngine(engine, p == 0);
-      for (int i = 0; i < 3; ++i) {
-        const Result r = Measure(engine, set, modes[i].mode, min_seconds / ROUNDS);
-        const double net = r.seconds - copy_per_position * static_cast<double>(r.evaluations);
-        const double rate = r.evaluations / (net > 0.0 ? net : r.seconds);
-        if (rate > rates[p][i]) rates[p][i] = rate;
-        checksums[p][i] = r.checksum;
-      }
+    for (int i = 0; i < MODES; ++i) {
+      SelectEngine(engine, modes[i].mode != NETWORK);
+      const Result r = Measure(engine, set, modes[i].mode, min_seconds / ROUNDS);
+      const double net = r.seconds - copy_per_position * static_cast<double>(r.evaluations);
+      const double rate = r.evaluations / (net > 0.0 ? net : r.seconds);
+      if (rate > rates[i]) rates[i] = rate;
+      checksums[i] = r.checksum;
     }
-  for (int p = 0; p < 2; ++p) {
-    std::printf("%s evaluation\n", names[p]);
-    for (int i = 0; i < 3; ++i)
-      std::printf("  %-10s %12.0f evaluations/s  %7.1f ns each  (score sum %" PRId64 ")\n", modes[i].name,
-                  rates[p][i], 1e9 / rates[p][i], checksums[p][i]);
+  for (int i = 0; i < MODES; ++i) {
+    if (i == 0) std::printf("designed evaluation (reference engine)\n");
+    if (modes[i].mode == NETWORK) std::printf("network evaluation (default engine)\n");
+    std::printf("  %-10s %12.0f evaluations/s  %7.1f ns each  (score sum %" PRId64 ")\n", modes[i].name, rates[i],
+                1e9 / rates[i], checksums[i]);
   }
-  std::printf("default/reference:");
-  for (int i = 0; i < 3; ++i) std::printf("  %s %.2f", modes[i].name, rates[1][i] / rates[0][i]);
-  std::printf("\n");
+  std::printf("network/designed cold: %.2f\n", rates[MODES - 1] / rates[0]);
   FreeTables(engine);
   return 0;
 }

@@ -10,7 +10,7 @@ namespace {
 // b1, d1, ..., a2, c2, ...: the light squares (a1 is dark).
 constexpr Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAull;
 
-// Above every lead the weights give a position, below the mate scores.
+// Above the leads of ordinary positions, below the mate scores.
 constexpr int32_t WIN_BASE = 1000;
 constexpr int32_t EDGE_WEIGHT = 40;    // per step of the bare king towards the nearest edge
 constexpr int32_t CORNER_WEIGHT = 20;  // per step towards the nearest corner

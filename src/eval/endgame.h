@@ -1,7 +1,8 @@
 // Endings that a bare king cannot hold: one side has nothing but its king, the other mating
 // material (a queen or a rook, bishops on both colours, or a bishop and a knight) and any
-// pawns. Their score comes from here rather than from the weights, which see too few of them
-// to know that such a lead is decisive; any evaluation of the default engine asks here first.
+// pawns. Their score comes from here rather than from the network, which saw too few of them
+// in its games to know that such a lead is decisive; the default engine's evaluation asks here
+// first.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The default engine's static evaluation, from the side to move's point of view: counts the call
-// and asks eval/default_eval.h, which chooses the network or the tapered sum.
+// and asks the network (eval/nnue_eval.h).
 #pragma once
 
 #include <cstdint>

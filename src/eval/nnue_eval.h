@@ -1,5 +1,4 @@
-// The network evaluation, from the side to move's point of view: one of the default engine's two
-// (eval/default_eval.h chooses).
+// The network evaluation, the default engine's, from the side to move's point of view.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,8 @@ inline constexpr int32_t NETWORK_SCORE_LIMIT = 20000;
 
 // The output layer on accumulated sums, for the side to move stm (0 White, 1 Black).
 int32_t NetworkScore(const Accumulator& acc, int stm, const Network& net);
-// The network's score of ctx.pos through the engine's accumulator stack. Bare-king endings go
-// to the tapered evaluation, whose drive to the edge mates where a network trained on games
-// seldom saw one.
+// The network's score of ctx.pos through the engine's accumulator stack. Bare-king endings take
+// their verdicts from eval/endgame.h: a win that BareKingWin scores is its score, a drawn one 0,
+// and any other win the network's score plus the drive of the bare king to the edge, which
+// mates where a network trained on games seldom saw one.
 int32_t EvaluateNetwork(const EvalContext& ctx);

@@ -23,26 +23,22 @@ void ComputePawnInfo(const Position* pos, PawnInfo* info) {
   info->half_open_black = FilesOf(fw & ~fb);
 }
 
-PawnInfo* PawnCacheSlot(PawnCache* cache, const Position* pos, EvalCounters* counters, bool* hit) {
+const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
   ++counters->pawn_eval_calls;
-  *hit = false;
-  if (cache->entries == nullptr) return &cache->scratch;
+  if (cache->entries == nullptr) {
+    ComputePawnInfo(pos, &cache->scratch);
+    return &cache->scratch;
+  }
   const uint64_t key = pos->pawnkey;
   PawnInfo* slot = &cache->entries[static_cast<uint32_t>(key) & cache->mask];
   // Key 0 (no pawns, no en-passant square) is also the mark of an unused slot, whose
   // all-zero record would show no open file: such lookups are always computed.
   if (slot->pawnkey == key && key != 0) {
     ++counters->pawn_cache_hits;
-    *hit = true;
+    return slot;
   }
+  ComputePawnInfo(pos, slot);
   return slot;
-}
-
-const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters* counters) {
-  bool hit;
-  PawnInfo* info = PawnCacheSlot(cache, pos, counters, &hit);
-  if (!hit) ComputePawnInfo(pos, info);
-  return info;
 }
 
 int PawnCacheAllocate(PawnCache* cache, int mb) {

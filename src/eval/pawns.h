@@ -13,10 +13,12 @@ struct PawnInfo {
   Bitboard passed_black;
   Bitboard weak_white;
   Bitboard weak_black;
-  // The tapered evaluation's pawn terms, White's, as a middle-game/end-game pair; filled only
-  // by GetTaperedPawnInfo (the two engines never share a cache: a switch clears it).
-  int32_t tapered_score;
+  // Unused: it keeps the record at 72 bytes, the size the cache's entry count and the memory
+  // split of the tables (protocol/options.cpp, XBoard's memory) were fixed with.
+  uint32_t padding;
 };
+
+static_assert(sizeof(PawnInfo) == 72);
 
 struct PawnCache {
   int32_t entry_count;
@@ -57,7 +59,3 @@ const PawnInfo* GetPawnInfo(PawnCache* cache, const Position* pos, EvalCounters*
 int PawnCacheAllocate(PawnCache* cache, int mb);
 void PawnCacheClear(PawnCache* cache);
 void PawnCacheFree(PawnCache* cache);
-
-// The cache's record for the pawns of pos: *hit when it holds them, else the record to compute
-// them into (the caller fills it with its own kind of pawn terms). Valid until the next call.
-PawnInfo* PawnCacheSlot(PawnCache* cache, const Position* pos, EvalCounters* counters, bool* hit);

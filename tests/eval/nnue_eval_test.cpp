@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/fen.h"
-#include "eval/default_eval.h"
+#include "eval/evaluate.h"
 #include "eval/nnue_accumulator.h"
 #include "search/engine.h"
 #include "support/fen_transforms.h"
@@ -99,7 +99,6 @@ TEST_F(NetworkEvalTest, ColourFlippedPositionsScoreTheSameForTheSideToMove) {
 
 // The embedded network is the default engine's evaluation, bare-king endings aside.
 TEST_F(NetworkEvalTest, DefaultEngineEvaluatesWithTheNetwork) {
-  if (!NETWORK_EVALUATION) GTEST_SKIP() << "the tapered evaluation is switched on";
   for (const char* fen : kPositions) {
     SCOPED_TRACE(fen);
     Set(fen);

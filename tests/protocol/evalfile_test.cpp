@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "eval/default_eval.h"
 #include "eval/nnue_net.h"
 #include "support/engine_process.h"
 #include "support/random_network.h"
@@ -81,10 +80,8 @@ TEST_F(EvalFileUci, BadFilesAreRefusedAndTheNetworkStays) {
   // A good one, then the built-in one back.
   const std::string good_file = TempFile("good.nnue", good);
   EXPECT_EQ(SetEvalFile(good_file), std::vector<std::string>{"info string EvalFile: loaded " + good_file});
-  // Another network changes the score only where the engine evaluates with one.
-  if (NETWORK_EVALUATION) {
-    EXPECT_NE(DepthOneScore(), before);
-  }
+  // Another network is another evaluation: the score changes.
+  EXPECT_NE(DepthOneScore(), before);
   EXPECT_EQ(SetEvalFile("<default>"), std::vector<std::string>{std::string("info string EvalFile: loaded ") + EmbeddedNetworkName()});
   EXPECT_EQ(DepthOneScore(), before);
   for (const std::string& path : {short_file, damaged_file, good_file}) std::remove(path.c_str());

@@ -162,10 +162,10 @@ TEST(EngineSearch, BestMoveShareOfTheIteration) {
 }
 
 // A shallow node far below beta is given up only when the captures cannot lift it either:
-// here taking the queen gains far more than the margin (Black keeps pawns, so its lead is
-// not scaled down), so a bound above the evaluation but below the capture's value is not
-// razored (what the full search then finds depends on the evaluation); one above the
-// capture's value fails low at once.
+// here taking the queen gains far more than the margin, so a bound above the evaluation but
+// below the capture's value is not razored (what the full search then finds is the network's
+// matter: today it sees the recapture that the quiescence search does not); one above the
+// capture's value is razored and fails low at once.
 TEST(EngineSearch, RazoringAsksTheCapturesFirst) {
   const char* fen = "r3k2r/ppp5/8/3q4/4P3/8/8/4K3 w - - 0 1";
   Engine* engine = DefaultEngineAt(fen);
@@ -176,17 +176,17 @@ TEST(EngineSearch, RazoringAsksTheCapturesFirst) {
   ASSERT_LT(eval + params::RAZOR_MARGIN * depth, captures - 50) << "the fixture needs a large capture";
   struct Case {
     int32_t beta;
-    bool fails_high;
+    bool razored;
   };
-  for (const Case c : {Case{captures - 50, true}, Case{captures + 50, false}}) {
+  for (const Case c : {Case{captures - 50, false}, Case{captures + 50, true}}) {
     SCOPED_TRACE(c.beta);
     engine = DefaultEngineAt(fen);
     PrepareRoot(engine);
     const int32_t v = SearchZW(c.beta, 1, depth, engine);
-    if (!c.fails_high) {
+    if (c.razored) {
       EXPECT_LT(v, c.beta);
     }
-    EXPECT_EQ(engine->state.stats.razor_prunes, c.fails_high ? 0 : 1);
+    EXPECT_EQ(engine->state.stats.razor_prunes, c.razored ? 1 : 0);
   }
 }
 

@@ -1,4 +1,4 @@
-// Symmetric twins of a FEN, for evaluation symmetry tests.
+// The colour-flipped twin of a FEN, for evaluation symmetry tests.
 #pragma once
 
 #include <cctype>
@@ -34,45 +34,4 @@ inline std::string FlipFen(const std::string& fen) {
   }
   if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
   return flipped + (side == "w" ? " b " : " w ") + rights + " " + ep + rest;
-}
-
-// The position mirrored left to right (a-file to h-file), for positions without castling rights.
-inline std::string MirrorFen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string board, rest;
-  in >> board;
-  std::getline(in, rest);
-  std::string out, rank;
-  auto flush = [&] {
-    std::string expanded;
-    for (char ch : rank) expanded += std::isdigit(static_cast<unsigned char>(ch)) ? std::string(ch - '0', '1') : std::string(1, ch);
-    std::string reversed(expanded.rbegin(), expanded.rend());
-    int empty = 0;
-    for (char ch : reversed) {
-      if (ch == '1') {
-        ++empty;
-        continue;
-      }
-      if (empty) out += static_cast<char>('0' + empty);
-      empty = 0;
-      out += ch;
-    }
-    if (empty) out += static_cast<char>('0' + empty);
-    rank.clear();
-  };
-  for (char ch : board) {
-    if (ch == '/') {
-      flush();
-      out += '/';
-    } else {
-      rank += ch;
-    }
-  }
-  flush();
-  std::istringstream fields(rest);
-  std::string side, castling, ep, tail;
-  fields >> side >> castling >> ep;
-  std::getline(fields, tail);
-  if (ep != "-") ep[0] = static_cast<char>('a' + 'h' - ep[0]);
-  return out + " " + side + " " + castling + " " + ep + tail;
 }
